@@ -1,0 +1,36 @@
+// One file's bytes, whole, in memory.
+#pragma once
+
+#include "ByteBuffer.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace moneypatch {
+
+// The largest file an image can hold: its size is a 32-bit signed count.
+inline constexpr std::int64_t MaxImageSize = 2147483647;
+
+class TFileImage {
+public:
+    // Reads the whole file at `path` (UTF-8), replacing what the image held. Raises
+    // EFOpenError when the file cannot be opened or is not an ordinary file, EStreamError
+    // when memory runs out and EReadError when the file does not read back at its size.
+    void LoadFromFile(const std::string& path);
+
+    // Writes the image over the file at `path`. The new bytes go to a temporary file that
+    // replaces the original only once it is complete and on disk, so a failure leaves the
+    // original as it was. Raises EFCreateError when the file may not be replaced and
+    // EWriteError when the bytes cannot all be written.
+    void SaveToFile(const std::string& path) const;
+
+    std::int32_t Size() const { return static_cast<std::int32_t>(Buffer.Size()); }
+    std::span<std::uint8_t> Bytes() { return Buffer.Bytes(); }
+    std::span<const std::uint8_t> Bytes() const { return Buffer.Bytes(); }
+
+private:
+    TByteBuffer Buffer;
+};
+
+} // namespace moneypatch

@@ -1,0 +1,83 @@
+#include "ParseMoneyAmount.h"
+
+#include "Errors.h"
+
+#include <optional>
+
+namespace moneypatch {
+namespace {
+
+std::optional<std::uint32_t> HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view digits, bool negative) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t accumulator = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || accumulator > 214748364u)
+            return std::nullopt;
+        accumulator = accumulator * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (negative) {
+        if (accumulator > 2147483648u)
+            return std::nullopt;
+        // Unsigned negation, then the two's-complement reading, keeps -2147483648 defined.
+        return static_cast<std::int32_t>(0u - accumulator);
+    }
+    if (accumulator > 2147483647u)
+        return std::nullopt;
+    return static_cast<std::int32_t>(accumulator);
+}
+
+std::optional<std::int32_t> ParseHexadecimal(std::string_view digits) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t accumulator = 0;
+    for (char c : digits) {
+        auto digit = HexDigit(c);
+        if (!digit || accumulator > 0x0FFFFFFFu)
+            return std::nullopt;
+        accumulator = accumulator * 16 + *digit;
+    }
+    return static_cast<std::int32_t>(accumulator);
+}
+
+std::optional<std::int32_t> Parse(std::string_view text) {
+    auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = text.substr(start);
+    switch (rest[0]) {
+    case '-':
+        return ParseDecimal(rest.substr(1), true);
+    case '+':
+        return ParseDecimal(rest.substr(1), false);
+    case '$':
+    case 'x':
+    case 'X':
+        return ParseHexadecimal(rest.substr(1));
+    case '0':
+        if (rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X'))
+            return ParseHexadecimal(rest.substr(2));
+        break;
+    }
+    return ParseDecimal(rest, false);
+}
+
+} // namespace
+
+std::int32_t ParseMoneyAmount(std::string_view text) {
+    if (auto value = Parse(text))
+        return *value;
+    throw EConvertError(FormatMessage(SInvalidInteger, text));
+}
+
+} // namespace moneypatch

@@ -1,0 +1,14 @@
+// Converts the amount as typed into the entry.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace moneypatch {
+
+// Accepts leading spaces, then a decimal number with an optional sign, or a hexadecimal
+// number behind "$", "x", "X", "0x" or "0X". Anything else, trailing spaces included,
+// raises EConvertError quoting `text` exactly as given.
+std::int32_t ParseMoneyAmount(std::string_view text);
+
+} // namespace moneypatch

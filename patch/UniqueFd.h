@@ -1,0 +1,32 @@
+// Owns a POSIX file descriptor and closes it when it goes out of scope.
+#pragma once
+
+#include <unistd.h>
+#include <utility>
+
+namespace moneypatch {
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : Fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        Reset(std::exchange(other.Fd, -1));
+        return *this;
+    }
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return Fd; }
+    explicit operator bool() const { return Fd >= 0; }
+    void Reset(int fd = -1) {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = fd;
+    }
+
+private:
+    int Fd = -1;
+};
+
+} // namespace moneypatch

@@ -1,0 +1,27 @@
+#include "Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace moneypatch;
+
+TEST(DisplayedMessage, AppendsFullStopAfterCharactersSortingAfterIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+        {"Cannot open file /tmp/save 1", "Cannot open file /tmp/save 1."},
+        {"Stream read error", "Stream read error."},
+        {"ends in a full stop.", "ends in a full stop."},
+        {"ends in a comma,", "ends in a comma,"},
+        {"ends in a space ", "ends in a space "},
+        {"ends in a slash/", "ends in a slash/."},
+        {"ends in \xC3\xA9", "ends in \xC3\xA9."},
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(DisplayedMessage(message), shown) << message;
+}
+
+TEST(FormatMessage, PutsTheArgumentInPlaceOfTheMarker) {
+    EXPECT_EQ(FormatMessage(SFOpenError, "C:\\saves\\a.sav"), "Cannot open file C:\\saves\\a.sav");
+    EXPECT_EQ(FormatMessage(SInvalidInteger, "%s"), "'%s' is not a valid integer value");
+    EXPECT_EQ(FormatMessage(SFCreateError, ""), "Cannot create file ");
+}

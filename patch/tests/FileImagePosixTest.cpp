@@ -1,0 +1,232 @@
+// Loading and saving on Linux: special files, locks, links, permissions and failing disks.
+#include "Errors.h"
+#include "FileImage.h"
+#include "PatchMoney.h"
+#include "RaisedMessage.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace moneypatch;
+using namespace moneypatch::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileImagePosixTest : public ::testing::Test {
+protected:
+    // A file that holds the amount 500 once.
+    std::string SaveWith500(const std::string& name = "save.dat") {
+        const std::string path = Folder.File(name);
+        Bytes bytes = PatternBytes(1000);
+        bytes[10] = 0xF4, bytes[11] = 0x01, bytes[12] = 0, bytes[13] = 0;
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    TempFolder Folder;
+};
+
+TEST_F(FileImagePosixTest, FifoIsRefusedWithoutWaitingForAWriter) {
+    const std::string path = Folder.File("pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+}
+
+TEST_F(FileImagePosixTest, DevicesAreNeverRead) {
+    TFileImage image;
+    for (const std::string path : {"/dev/zero", "/dev/null", "/dev/urandom"})
+        EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+}
+
+TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
+    const std::string path = SaveWith500();
+    const Bytes original = ReadBytes(path);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+
+    // A separate open file description locks like another process would.
+    int writer = open(path.c_str(), O_RDWR);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    TFileImage other;
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    close(writer);
+
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
+    const std::string path = SaveWith500();
+    const Bytes original = ReadBytes(path);
+    int reader = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(reader, LOCK_SH), 0);
+    TFileImage image;
+    image.LoadFromFile(path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    close(reader);
+    EXPECT_EQ(ReadBytes(path), original);
+}
+
+TEST_F(FileImagePosixTest, SymbolicLinkIsFollowedAndStaysALink) {
+    const std::string target = SaveWith500("real.dat");
+    const std::string link = Folder.File("link.dat");
+    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
+
+    TFileImage image;
+    image.LoadFromFile(link);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(link);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "real.dat");
+    EXPECT_EQ(ReadBytes(target)[10], 0xFF);
+    EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"link.dat", "real.dat"}));
+}
+
+TEST_F(FileImagePosixTest, DanglingLinkIsNotReplacedByAFile) {
+    const std::string link = Folder.File("link.dat");
+    ASSERT_EQ(symlink("gone.dat", link.c_str()), 0);
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(link); }), "Cannot open file " + link);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(link); }), "Cannot create file " + link);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(FileImagePosixTest, PermissionBitsAndOwnerAreKept) {
+    const std::string path = SaveWith500();
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
+    }
+
+    TFileImage image;
+    image.LoadFromFile(path);
+    image.SaveToFile(path);
+
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+}
+
+TEST_F(FileImagePosixTest, FileThatReadsLongerThanItsSizeIsAReadError) {
+    // Files under /proc report size 0 yet read back text: to us, a file that grew.
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EReadError>([&] { image.LoadFromFile("/proc/self/status"); }),
+              "Stream read error");
+    EXPECT_EQ(image.Size(), 0);
+}
+
+TEST_F(FileImagePosixTest, FileOverTheLimitIsRefusedBeforeReading) {
+    const std::string path = Folder.File("huge.dat");
+    for (off_t size : {off_t{2147483648}, off_t{5} << 30}) {
+        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        ASSERT_EQ(ftruncate(fd, size), 0) << "this file system cannot hold a sparse file that large";
+        close(fd);
+        TFileImage image;
+        EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
+                  "Cannot open file " + path +
+                      ": it is larger than 2147483647 bytes, the most a save can hold");
+        EXPECT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(size));
+    }
+}
+
+TEST_F(FileImagePosixTest, MemoryThatCannotBeHadIsAStreamError) {
+    const std::string path = Folder.File("big.dat");
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+
+    // In a child, so the address-space limit binds nothing else.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        TFileImage image;
+        std::string message = RaisedMessage<EStreamError>([&] { image.LoadFromFile(path); });
+        _exit(message == "Out of memory while expanding memory stream" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(FileImagePosixTest, FileSizeLimitDuringTheSaveIsAWriteError) {
+    const std::string path = Folder.File("save.dat");
+    const Bytes original = PatternBytes(256 * 1024);
+    WriteBytes(path, original);
+    TFileImage image;
+    image.LoadFromFile(path);
+
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message = RaisedMessage<EWriteError>([&] { image.SaveToFile(path); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+}
+
+// A small tmpfs of our own, mounted when the test may mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& where) : Where(where) {
+        fs::create_directory(where);
+        Mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk() {
+        if (Mounted)
+            umount2(Where.c_str(), MNT_DETACH);
+    }
+    bool Mounted = false;
+
+private:
+    std::string Where;
+};
+
+TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
+    const std::string where = Folder.File("disk");
+    SmallDisk disk(where);
+    if (!disk.Mounted)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): disk-full case not run";
+
+    const std::string path = where + "/save.dat";
+    Bytes original = PatternBytes(700 * 1024);
+    original[0] = 0xF4, original[1] = 0x01, original[2] = 0, original[3] = 0;
+    WriteBytes(path, original);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+
+    EXPECT_EQ(RaisedMessage<EWriteError>([&] { image.SaveToFile(path); }), "Stream write error");
+    EXPECT_EQ(ReadBytes(path), original);
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(where))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"save.dat"});
+}
+
+} // namespace

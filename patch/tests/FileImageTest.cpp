@@ -1,0 +1,110 @@
+// Loading and saving through real files; behaviour shared by every platform.
+#include "Errors.h"
+#include "FileImage.h"
+#include "PatchMoney.h"
+#include "RaisedMessage.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace moneypatch;
+using namespace moneypatch::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileImageTest : public ::testing::Test {
+protected:
+    TempFolder Folder;
+};
+
+TEST_F(FileImageTest, RoundTripKeepsEveryByte) {
+    for (std::size_t size : {0u, 1u, 3u, 4u, 4096u, 1u << 20, (1u << 20) + 7}) {
+        const std::string path = Folder.File("save.dat");
+        const Bytes original = PatternBytes(size, static_cast<std::uint32_t>(size));
+        WriteBytes(path, original);
+
+        TFileImage image;
+        image.LoadFromFile(path);
+        ASSERT_EQ(image.Size(), static_cast<std::int32_t>(size));
+        EXPECT_TRUE(std::equal(original.begin(), original.end(), image.Bytes().begin()));
+        image.SaveToFile(path);
+
+        EXPECT_EQ(ReadBytes(path), original) << size;
+        EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+    }
+}
+
+TEST_F(FileImageTest, SavesThePatchedBytes) {
+    const std::string path = Folder.File("save.dat");
+    WriteBytes(path, {0, 0xF4, 0x01, 0, 0, 9});
+    TFileImage image;
+    image.LoadFromFile(path);
+    EXPECT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), (Bytes{0, 0xFF, 0xE0, 0xF5, 0x05, 9}));
+}
+
+TEST_F(FileImageTest, ASecondLoadReplacesTheFirst) {
+    WriteBytes(Folder.File("a"), PatternBytes(100));
+    WriteBytes(Folder.File("b"), {1, 2});
+    TFileImage image;
+    image.LoadFromFile(Folder.File("a"));
+    image.LoadFromFile(Folder.File("b"));
+    EXPECT_EQ(Bytes(image.Bytes().begin(), image.Bytes().end()), (Bytes{1, 2}));
+}
+
+TEST_F(FileImageTest, MissingFileCannotBeOpened) {
+    const std::string path = Folder.File("no such save.dat");
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_TRUE(Folder.Entries().empty());
+}
+
+TEST_F(FileImageTest, FolderCannotBeOpenedOrReplaced) {
+    const std::string path = Folder.File("saves");
+    fs::create_directory(PathFromUtf8(path));
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
+    EXPECT_TRUE(fs::is_directory(PathFromUtf8(path)));
+}
+
+TEST_F(FileImageTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+    const std::string path = Folder.File("locked.sav");
+    const Bytes original{0xF4, 0x01, 0, 0, 1, 2, 3};
+    WriteBytes(path, original);
+    fs::permissions(PathFromUtf8(path), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"locked.sav"});
+}
+
+TEST_F(FileImageTest, NamesWithSpacesAndNonAsciiWork) {
+    const std::string path = Folder.File("Sp\xC3\xA4ter Spielstand \xE2\x82\xAC \xE5\xAD\x98.sav");
+    WriteBytes(path, {0xF4, 0x01, 0, 0});
+    TFileImage image;
+    image.LoadFromFile(path);
+    EXPECT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05}));
+    EXPECT_EQ(Folder.Entries().size(), 1u);
+}
+
+TEST_F(FileImageTest, SavingToANewNameCreatesTheFile) {
+    WriteBytes(Folder.File("from"), {5, 6, 7});
+    TFileImage image;
+    image.LoadFromFile(Folder.File("from"));
+    image.SaveToFile(Folder.File("to"));
+    EXPECT_EQ(ReadBytes(Folder.File("to")), (Bytes{5, 6, 7}));
+    EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"from", "to"}));
+}
+
+} // namespace
