@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     try {
         return Run(argv[1], argv[2]);
     } catch (const moneypatch::Exception& error) {
-        std::fprintf(stderr, "moneypatch: %s\n", moneypatch::DisplayedMessage(error.Message).c_str());
+        std::fprintf(stderr, "moneypatch: %s\n",
+                     moneypatch::DisplayedMessage(error.Message).c_str());
         return ExitError;
     }
 }

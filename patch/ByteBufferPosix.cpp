@@ -1,5 +1,4 @@
 #include "ByteBuffer.h"
-
 #include "Errors.h"
 
 #include <sys/mman.h>
@@ -9,7 +8,9 @@ namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
-std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+std::size_t RoundUp(std::size_t size, std::size_t unit) {
+    return (size + unit - 1) / unit * unit;
+}
 
 // Maps `size` bytes on a huge-page boundary and asks for huge pages: filling a large
 // buffer then costs one page fault per 2 MiB instead of one per 4 KiB.
@@ -20,8 +21,8 @@ std::uint8_t* MapAligned(std::size_t size) {
     if (raw == MAP_FAILED)
         return nullptr;
     auto* start = static_cast<std::uint8_t*>(raw);
-    auto* aligned = reinterpret_cast<std::uint8_t*>(
-        RoundUp(reinterpret_cast<std::uintptr_t>(start), HugePage));
+    auto* aligned =
+        reinterpret_cast<std::uint8_t*>(RoundUp(reinterpret_cast<std::uintptr_t>(start), HugePage));
     if (aligned != start)
         munmap(start, static_cast<std::size_t>(aligned - start));
     munmap(aligned + length, static_cast<std::size_t>(start + HugePage - aligned));

@@ -46,7 +46,8 @@ inline constexpr std::string_view SInvalidInteger = "'%s' is not a valid integer
 inline constexpr std::string_view SFOpenError = "Cannot open file %s";
 inline constexpr std::string_view SFTooLarge =
     "Cannot open file %s: it is larger than 2147483647 bytes, the most a save can hold";
-inline constexpr std::string_view SMemoryStreamError = "Out of memory while expanding memory stream";
+inline constexpr std::string_view SMemoryStreamError =
+    "Out of memory while expanding memory stream";
 inline constexpr std::string_view SReadError = "Stream read error";
 inline constexpr std::string_view SFCreateError = "Cannot create file %s";
 inline constexpr std::string_view SWriteError = "Stream write error";

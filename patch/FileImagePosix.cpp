@@ -1,6 +1,5 @@
-#include "FileImage.h"
-
 #include "Errors.h"
+#include "FileImage.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -22,7 +21,9 @@ namespace {
 [[noreturn]] void CannotCreate(const std::string& path) {
     throw EFCreateError(FormatMessage(SFCreateError, path));
 }
-[[noreturn]] void WriteFailed() { throw EWriteError(std::string(SWriteError)); }
+[[noreturn]] void WriteFailed() {
+    throw EWriteError(std::string(SWriteError));
+}
 
 // Reads until `buffer` is full or the file ends; returns how much was read, or -1.
 ssize_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size) {

@@ -29,6 +29,8 @@ bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount) {
     return found;
 }
 
-bool PatchMoney(TFileImage& image, std::int32_t amount) { return PatchMoney(image.Bytes(), amount); }
+bool PatchMoney(TFileImage& image, std::int32_t amount) {
+    return PatchMoney(image.Bytes(), amount);
+}
 
 } // namespace moneypatch

@@ -2,10 +2,9 @@
 // texts and the file's bytes afterwards.
 #include "TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #ifdef _WIN32
@@ -152,7 +151,8 @@ TEST_F(MoneypatchCommand, ReadOnlyFileIsACreateErrorAndStaysIntact) {
 }
 
 TEST_F(MoneypatchCommand, WrongArgumentsGiveUsage) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"500"}, {"1", "2", "3"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{}, {"500"}, {"1", "2", "3"}}) {
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Out, "");

@@ -5,9 +5,8 @@
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -39,14 +38,17 @@ TEST_F(FileImagePosixTest, FifoIsRefusedWithoutWaitingForAWriter) {
     const std::string path = Folder.File("pipe");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     TFileImage image;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
+              "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
 }
 
 TEST_F(FileImagePosixTest, DevicesAreNeverRead) {
     TFileImage image;
     for (const std::string path : {"/dev/zero", "/dev/null", "/dev/urandom"})
-        EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+        EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
+                  "Cannot open file " + path);
 }
 
 TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
@@ -60,8 +62,10 @@ TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
     int writer = open(path.c_str(), O_RDWR);
     ASSERT_EQ(flock(writer, LOCK_EX), 0);
     TFileImage other;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }), "Cannot open file " + path);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }),
+              "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
     close(writer);
 
     EXPECT_EQ(ReadBytes(path), original);
@@ -75,7 +79,8 @@ TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
     ASSERT_EQ(flock(reader, LOCK_SH), 0);
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
     close(reader);
     EXPECT_EQ(ReadBytes(path), original);
 }
@@ -100,8 +105,10 @@ TEST_F(FileImagePosixTest, DanglingLinkIsNotReplacedByAFile) {
     const std::string link = Folder.File("link.dat");
     ASSERT_EQ(symlink("gone.dat", link.c_str()), 0);
     TFileImage image;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(link); }), "Cannot open file " + link);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(link); }), "Cannot create file " + link);
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(link); }),
+              "Cannot open file " + link);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(link); }),
+              "Cannot create file " + link);
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
@@ -138,7 +145,8 @@ TEST_F(FileImagePosixTest, FileOverTheLimitIsRefusedBeforeReading) {
     const std::string path = Folder.File("huge.dat");
     for (off_t size : {off_t{2147483648}, off_t{5} << 30}) {
         int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        ASSERT_EQ(ftruncate(fd, size), 0) << "this file system cannot hold a sparse file that large";
+        ASSERT_EQ(ftruncate(fd, size), 0)
+            << "this file system cannot hold a sparse file that large";
         close(fd);
         TFileImage image;
         EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
@@ -158,7 +166,9 @@ TEST_F(FileImagePosixTest, MemoryThatCannotBeHadIsAStreamError) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        struct rlimit limit {256u << 20, 256u << 20};
+        struct rlimit limit {
+            256u << 20, 256u << 20
+        };
         setrlimit(RLIMIT_AS, &limit);
         TFileImage image;
         std::string message = RaisedMessage<EStreamError>([&] { image.LoadFromFile(path); });

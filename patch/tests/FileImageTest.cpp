@@ -1,6 +1,7 @@
 // Loading and saving through real files; behaviour shared by every platform.
-#include "Errors.h"
 #include "FileImage.h"
+
+#include "Errors.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
@@ -57,7 +58,8 @@ TEST_F(FileImageTest, ASecondLoadReplacesTheFirst) {
 TEST_F(FileImageTest, MissingFileCannotBeOpened) {
     const std::string path = Folder.File("no such save.dat");
     TFileImage image;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
+              "Cannot open file " + path);
     EXPECT_TRUE(Folder.Entries().empty());
 }
 
@@ -65,7 +67,8 @@ TEST_F(FileImageTest, FolderCannotBeOpenedOrReplaced) {
     const std::string path = Folder.File("saves");
     fs::create_directory(PathFromUtf8(path));
     TFileImage image;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }), "Cannot open file " + path);
+    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
+              "Cannot open file " + path);
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);
     EXPECT_TRUE(fs::is_directory(PathFromUtf8(path)));
@@ -75,7 +78,8 @@ TEST_F(FileImageTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     const std::string path = Folder.File("locked.sav");
     const Bytes original{0xF4, 0x01, 0, 0, 1, 2, 3};
     WriteBytes(path, original);
-    fs::permissions(PathFromUtf8(path), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(PathFromUtf8(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 
     TFileImage image;

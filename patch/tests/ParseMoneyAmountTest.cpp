@@ -1,8 +1,8 @@
-#include "Errors.h"
 #include "ParseMoneyAmount.h"
 
-#include <gtest/gtest.h>
+#include "Errors.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -15,7 +15,9 @@ struct Case {
     std::optional<std::int32_t> Expected; // nullopt: rejected
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << "'" << c.Text << "'"; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "'" << c.Text << "'";
+}
 
 class ParseMoneyAmountTable : public testing::TestWithParam<Case> {};
 

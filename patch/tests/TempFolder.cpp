@@ -9,7 +9,9 @@ namespace moneypatch::testing {
 
 namespace fs = std::filesystem;
 
-fs::path PathFromUtf8(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+fs::path PathFromUtf8(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
 
 std::string Utf8(const fs::path& path) {
     auto text = path.u8string();
@@ -19,7 +21,8 @@ std::string Utf8(const fs::path& path) {
 TempFolder::TempFolder() {
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / ("bramblecourt-test-" + std::to_string(seed()));
+        fs::path candidate =
+            fs::temp_directory_path() / ("bramblecourt-test-" + std::to_string(seed()));
         if (fs::create_directory(candidate)) {
             Root = candidate;
             return;
@@ -51,7 +54,8 @@ std::vector<std::string> TempFolder::Entries() const {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }

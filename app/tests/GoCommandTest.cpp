@@ -1,0 +1,171 @@
+// Whole runs of GO on the real window, with the dialog and message boxes scripted and the
+// saves real files.
+#include "Application.h"
+#include "Click.h"
+#include "ScriptedModalWindows.h"
+#include "TempFolder.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+using namespace components;
+using namespace components::testing;
+using namespace moneypatch::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)";
+const std::string NotFound = "The amount of money you specified is NOT present in the file!";
+
+class GoCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->DestroyForms();
+        Application->CreateForm(Form1);
+        auto scripted = std::make_unique<ScriptedModalWindows>();
+        Windows = scripted.get();
+        Application->SetModalWindows(std::move(scripted));
+    }
+    void TearDown() override { Application->DestroyForms(); }
+
+    // Types `entry`, clicks GO and answers the dialog with `answer` (nothing: no dialog
+    // is expected, or it is cancelled when `cancel` is set).
+    void Go(const std::string& entry, std::optional<std::string> answer) {
+        Windows->AnswerNextDialog(std::move(answer));
+        GoWithoutDialog(entry);
+    }
+    void GoWithoutDialog(const std::string& entry) {
+        Form1->Edit1->SetText(entry);
+        Click(*Form1->Button3);
+    }
+
+    TShownMessage Message(const std::string& text) const {
+        return {Application->Title(), text, TMessageIcon::None};
+    }
+    TShownMessage Error(const std::string& text) const {
+        return {Application->Title(), text, TMessageIcon::Error};
+    }
+
+    ScriptedModalWindows* Windows = nullptr;
+    TempFolder Folder;
+};
+
+TEST_F(GoCommand, FoundAmountIsReplacedEverywhereAndTheSaveWritten) {
+    const std::string path = Folder.File("slot 1.sav");
+    WriteBytes(path, {0xF4, 0x01, 0, 0, 7, 0xF4, 0x01, 0, 0});
+    Go("500", path);
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 7, 0xFF, 0xE0, 0xF5, 0x05}));
+    EXPECT_EQ(Windows->Messages, std::vector{Message(Found)});
+    EXPECT_EQ(Windows->DialogsOpened, std::vector<std::string>{""});
+    EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+}
+
+TEST_F(GoCommand, AbsentAmountRewritesTheSameBytesAndSaysSo) {
+    const std::string path = Folder.File("slot.sav");
+    const Bytes original = PatternBytes(5000, 3);
+    WriteBytes(path, original);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto before = fs::last_write_time(path);
+    Go("$7FFFFFFF", path);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_NE(fs::last_write_time(path), before)
+        << "the save is written whether or not anything was found";
+    EXPECT_EQ(Windows->Messages, std::vector{Message(NotFound)});
+}
+
+TEST_F(GoCommand, EntryIsConvertedAsTyped) {
+    const std::string path = Folder.File("slot.sav");
+    const std::pair<std::string, Bytes> cases[] = {
+        {" 42", {42, 0, 0, 0}},
+        {"$2A", {42, 0, 0, 0}},
+        {"-1", {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& [entry, stored] : cases) {
+        WriteBytes(path, stored);
+        Go(entry, path);
+        EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05})) << entry;
+    }
+    EXPECT_EQ(Windows->Messages, std::vector(3, Message(Found)));
+}
+
+TEST_F(GoCommand, BadEntryIsReportedAndNoDialogOpens) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "'' is not a valid integer value."},
+        {"abc", "'abc' is not a valid integer value."},
+        {"42 ", "'42 ' is not a valid integer value."},
+        {"1,000", "'1,000' is not a valid integer value."},
+    };
+    std::vector<TShownMessage> expected;
+    for (const auto& [entry, shown] : cases) {
+        GoWithoutDialog(entry);
+        expected.push_back(Error(shown));
+        EXPECT_EQ(Form1->Edit1->Text(), entry) << "the entry keeps its text";
+    }
+    EXPECT_EQ(Windows->Messages, expected);
+    EXPECT_TRUE(Windows->DialogsOpened.empty());
+}
+
+TEST_F(GoCommand, CancelInTheFirstRunDoesNothingAtAll) {
+    Go("500", std::nullopt);
+    EXPECT_EQ(Windows->DialogsOpened, std::vector<std::string>{""});
+    EXPECT_TRUE(Windows->Messages.empty());
+    EXPECT_EQ(Form1->OpenDialog1->FileName, "");
+    EXPECT_TRUE(Folder.Entries().empty());
+}
+
+TEST_F(GoCommand, CancelInALaterRunLeavesTheEarlierFileAlone) {
+    const std::string path = Folder.File("slot.sav");
+    WriteBytes(path, {0xF4, 0x01, 0, 0});
+    Go("500", path);
+    // The file now holds 99999999 and, after it, an amount the second run would find.
+    WriteBytes(path, {0xFF, 0xE0, 0xF5, 0x05, 7, 0, 0, 0});
+    Go("7", std::nullopt);
+
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 7, 0, 0, 0}));
+    EXPECT_EQ(Windows->Messages, std::vector{Message(Found)}) << "the cancelled run shows nothing";
+    EXPECT_EQ(Windows->DialogsOpened, (std::vector<std::string>{"", path}))
+        << "pre-filled with the last file";
+    EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+}
+
+TEST_F(GoCommand, MissingFileTypedIntoTheDialogCannotBeOpened) {
+    const std::string path = Folder.File("typo.sav");
+    Go("500", path);
+    EXPECT_EQ(Windows->Messages, std::vector{Error("Cannot open file " + path + ".")});
+    EXPECT_FALSE(fs::exists(PathFromUtf8(path)));
+}
+
+TEST_F(GoCommand, ReadOnlySaveIsReportedAndUnchanged) {
+    const std::string path = Folder.File("slot.sav");
+    const Bytes original{0xF4, 0x01, 0, 0};
+    WriteBytes(path, original);
+    fs::permissions(PathFromUtf8(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Go("500", path);
+    EXPECT_EQ(Windows->Messages, std::vector{Error("Cannot create file " + path + ".")});
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Form1->Edit1->Text(), "500");
+    EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+}
+
+TEST_F(GoCommand, TheReplacementAmountItselfIsFoundAndKept) {
+    const std::string path = Folder.File("slot.sav");
+    const Bytes original{1, 0xFF, 0xE0, 0xF5, 0x05, 2};
+    WriteBytes(path, original);
+    Go("99999999", path);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Windows->Messages, std::vector{Message(Found)});
+}
+
+TEST_F(GoCommand, TheWindowIsReadyAgainAfterAnError) {
+    const std::string good = Folder.File("good.sav");
+    WriteBytes(good, {0xF4, 0x01, 0, 0});
+    Go("500", Folder.File("missing.sav"));
+    Go("500", good);
+    ASSERT_EQ(Windows->Messages.size(), 2u);
+    EXPECT_EQ(Windows->Messages[1], Message(Found));
+}
+
+} // namespace

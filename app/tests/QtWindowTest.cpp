@@ -1,0 +1,235 @@
+// The window as Qt shows it: layout, fonts, focus and keys, and the real modal windows.
+#include "Application.h"
+#include "QtModalWindows.h"
+#include "ScriptedModalWindows.h"
+#include "TempFolder.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace components;
+using namespace components::testing;
+using namespace moneypatch::testing;
+
+namespace {
+
+class QtWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->DestroyForms();
+        Application->CreateForm(Form1);
+        auto scripted = std::make_unique<ScriptedModalWindows>();
+        Windows = scripted.get();
+        Application->SetModalWindows(std::move(scripted));
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    void TearDown() override { Application->DestroyForms(); }
+
+    static QWidget* Window() { return Form1->Handle(); }
+    static QWidget* Widget(TControl* control) { return control->Handle(); }
+
+    ScriptedModalWindows* Windows = nullptr;
+};
+
+TEST_F(QtWindow, LayoutMatchesTheFormsTable) {
+    struct Row {
+        const char* Name;
+        TControl* Control;
+        TControl* Parent;
+        QRect Geometry;
+    };
+    const Row rows[] = {
+        {"Image1", Form1->Image1, Form1, {40, 8, 129, 39}},
+        {"GroupBox1", Form1->GroupBox1, Form1, {0, 56, 201, 49}},
+        {"Edit1", Form1->Edit1, Form1->GroupBox1, {8, 19, 121, 21}},
+        {"Button3", Form1->Button3, Form1->GroupBox1, {136, 19, 57, 21}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Widget(row.Control)->geometry(), row.Geometry) << row.Name;
+        EXPECT_EQ(Widget(row.Control)->parentWidget(), Widget(row.Parent)) << row.Name;
+        EXPECT_TRUE(Widget(row.Control)->isVisible()) << row.Name;
+    }
+    EXPECT_EQ(Window()->size(), QSize(202, 107)) << "the client area; the frame comes on top";
+    EXPECT_EQ(Window()->windowTitle(), "Bramblecourt");
+    EXPECT_EQ(static_cast<QGroupBox*>(Widget(Form1->GroupBox1))->title(),
+              "Enter your money in the game here!");
+    EXPECT_EQ(static_cast<QPushButton*>(Widget(Form1->Button3))->text(), "-> GO <-");
+    EXPECT_EQ(static_cast<QLineEdit*>(Widget(Form1->Edit1))->text(), "");
+    EXPECT_EQ(Form1->OpenDialog1->FileName, "");
+}
+
+TEST_F(QtWindow, LogoIsTheStoredPictureAtItsOwnSize) {
+    const QPixmap logo = static_cast<QLabel*>(Widget(Form1->Image1))->pixmap();
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.size(), QSize(129, 39));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
+}
+
+TEST_F(QtWindow, CaptionsFitTheirControls) {
+    const QFont font = Window()->font();
+    EXPECT_EQ(font.pixelSize(), 11);
+    const QFontMetrics metrics(font);
+    // Room the group box leaves around its title, and the button around its caption.
+    EXPECT_LE(metrics.horizontalAdvance("Enter your money in the game here!") + 2 * 8, 201)
+        << font.family().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance("-> GO <-") + 2 * 6, 57);
+    EXPECT_LE(metrics.height(), 21 - 2 * 3);
+    EXPECT_EQ(Widget(Form1->Button3)->font(), font) << "children use the form's font";
+}
+
+TEST_F(QtWindow, BackgroundIsTheButtonFaceColour) {
+    const QPalette palette = Window()->palette();
+    EXPECT_EQ(palette.color(QPalette::Window), palette.color(QPalette::Button));
+    EXPECT_TRUE(Window()->autoFillBackground());
+}
+
+TEST_F(QtWindow, ResizingLeavesEveryControlInPlace) {
+    EXPECT_LT(Window()->minimumSize().width(), Window()->maximumSize().width()) << "resizable";
+    EXPECT_FALSE(Window()->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    const QRect group = Widget(Form1->GroupBox1)->geometry(),
+                button = Widget(Form1->Button3)->geometry();
+    Window()->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(Widget(Form1->GroupBox1)->geometry(), group);
+    EXPECT_EQ(Widget(Form1->Button3)->geometry(), button);
+}
+
+TEST_F(QtWindow, FocusStartsInTheEntryAndTabGoesToGo) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QWidget* edit = Widget(Form1->Edit1);
+    QWidget* button = Widget(Form1->Button3);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+TEST_F(QtWindow, EnterAndEscapeInTheEntryRunNothing) {
+    QWidget* edit = Widget(Form1->Edit1);
+    QTest::keyClicks(edit, "500");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(edit, key);
+    EXPECT_TRUE(Windows->DialogsOpened.empty());
+    EXPECT_TRUE(Windows->Messages.empty());
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Form1->Edit1->Text(), "500");
+    EXPECT_FALSE(static_cast<QPushButton*>(Widget(Form1->Button3))->isDefault());
+    EXPECT_FALSE(static_cast<QPushButton*>(Widget(Form1->Button3))->autoDefault());
+}
+
+TEST_F(QtWindow, TypedEntryReachesTheCommandAsTyped) {
+    QTest::keyClicks(Widget(Form1->Edit1), "  $1F4 ");
+    EXPECT_EQ(Form1->Edit1->Text(), "  $1F4 ");
+}
+
+TEST(QtMessageBoxes, OutcomeHasNoIconAndErrorsHaveOne) {
+    for (TMessageIcon icon : {TMessageIcon::None, TMessageIcon::Error}) {
+        auto box = BuildMessageBox("Bramblecourt", "Stream read error.", icon);
+        EXPECT_EQ(box->windowTitle(), "Bramblecourt");
+        EXPECT_EQ(box->text(), "Stream read error.");
+        EXPECT_EQ(box->icon(),
+                  icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->buttons().front()->text(), "OK");
+        EXPECT_EQ(box->parentWidget(), nullptr) << "centred on the screen, not on a window";
+    }
+}
+
+TEST(QtMessageBoxes, ErrorDisplayAddsTheFullStopWhereItBelongs) {
+    auto scripted = std::make_unique<ScriptedModalWindows>();
+    ScriptedModalWindows* windows = scripted.get();
+    Application->SetModalWindows(std::move(scripted));
+    Application->HandleEvent([] { throw std::runtime_error("Cannot open file /x/y"); });
+    Application->HandleEvent([] { throw std::runtime_error("Already ends in a dot."); });
+    ASSERT_EQ(windows->Messages.size(), 2u);
+    EXPECT_EQ(windows->Messages[0],
+              (TShownMessage{Application->Title(), "Cannot open file /x/y.", TMessageIcon::Error}));
+    EXPECT_EQ(windows->Messages[1].Text, "Already ends in a dot.");
+}
+
+TEST(QtOpenDialog, IsSetUpForAnyFileNamePrefilled) {
+    QFileDialog dialog;
+    ConfigureOpenDialog(dialog, "/tmp/some folder/slot.sav");
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(dialog.isSizeGripEnabled());
+    EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
+    EXPECT_TRUE(dialog.nameFilters().isEmpty() ||
+                dialog.nameFilters() == QStringList{"All Files (*)"});
+}
+
+// Waits, within the event loop, for a modal window of type T and hands it to `act`.
+template <typename T> void WhenModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        }
+    });
+    timer->start(20);
+}
+
+// Drives Qt's own file dialog and message box for real, as a person would with the keyboard.
+TEST(QtRealDialogs, GoRunThroughTheRealDialogAndMessageBox) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TempFolder folder;
+    const std::string path = folder.File("real slot.sav");
+    WriteBytes(path, {0xF4, 0x01, 0, 0});
+
+    Application->DestroyForms();
+    Application->CreateForm(Form1);
+    Application->SetModalWindows(MakeNativeModalWindows());
+    Form1->Show();
+    Form1->Edit1->SetText("500");
+
+    QString shownText, shownTitle;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QString::fromStdString(path));
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            shownText = box->text();
+            shownTitle = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    static_cast<QPushButton*>(Form1->Button3->Handle())->click();
+
+    EXPECT_EQ(shownText, "Operation was a succes! Enjoy all the money given to you :-)");
+    EXPECT_EQ(shownTitle.toStdString(), Application->Title());
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05}));
+    EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+    Application->DestroyForms();
+}
+
+} // namespace
+
+namespace {
+
+TEST(QtStartUp, ClosingTheMainWindowEndsTheEventLoop) {
+    Application->DestroyForms();
+    Application->CreateForm(Form1);
+    QTimer::singleShot(200, [] { Form1->Handle()->close(); });
+    Application->Run(); // returns only once the window is closed
+    EXPECT_EQ(Application->MainForm(), nullptr) << "the forms are gone with the loop";
+    Application->Initialize(); // for whatever runs after this in the same process
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "QtModalWindows.h"
+
+#include "QtText.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace components {
+
+namespace {
+
+class QtModalWindows : public TModalWindows {
+public:
+    std::optional<std::string> RunOpenDialog(const TOpenDialog& openDialog) override {
+        QFileDialog dialog(QApplication::activeWindow());
+        ConfigureOpenDialog(dialog, openDialog.FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return ToUtf8(dialog.selectedFiles().constFirst());
+    }
+
+    void ShowMessageBox(const std::string& caption, const std::string& text,
+                        TMessageIcon icon) override {
+        BuildMessageBox(caption, text, icon)->exec();
+    }
+};
+
+} // namespace
+
+void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(true);
+    if (!fileName.empty())
+        dialog.selectFile(FromUtf8(fileName));
+}
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,
+                                             TMessageIcon icon) {
+    // No parent: the box is centred on the screen and keeps the whole program waiting.
+    auto box = std::make_unique<QMessageBox>(icon == TMessageIcon::Error ? QMessageBox::Critical
+                                                                         : QMessageBox::NoIcon,
+                                             FromUtf8(caption), FromUtf8(text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    return box;
+}
+
+std::unique_ptr<TModalWindows> MakeNativeModalWindows() {
+    return std::make_unique<QtModalWindows>();
+}
+
+} // namespace components
