@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -197,19 +198,33 @@ TEST(QtRealDialogs, GoRunThroughTheRealDialogAndMessageBox) {
     Application->SetModalWindows(MakeNativeModalWindows());
     Form1->Show();
     Form1->Edit1->SetText("500");
+    Form1->OpenDialog1->FileName = folder.File("earlier.sav");
 
     QString shownText, shownTitle;
     WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, QString::fromStdString(path));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(name && buttons);
+        // The completer's pop-up would take keys meant for the field on a slow machine.
+        name->setCompleter(nullptr);
+        // Opened on the earlier file's folder and name; the person types another name there.
+        EXPECT_EQ(name->text(), "earlier.sav");
+        name->selectAll();
+        QTest::keyClicks(name, "real slot.sav");
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             shownText = box->text();
             shownTitle = box->windowTitle();
-            QTest::keyClick(box, Qt::Key_Return);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        QTest::keyClick(name, Qt::Key_Return);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
     });
+    // Should anything go wrong, close whatever is still open rather than hang.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (auto* stuck = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            stuck->reject();
+    });
+    watchdog.start(20000);
     static_cast<QPushButton*>(Form1->Button3->Handle())->click();
 
     EXPECT_EQ(shownText, "Operation was a succes! Enjoy all the money given to you :-)");
