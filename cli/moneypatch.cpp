@@ -7,6 +7,16 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include "WideText.h"
+
+// windows.h first: shellapi.h builds on it.
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -42,19 +52,38 @@ int Run(std::string_view amountText, const std::string& path) {
     return ExitNotFound;
 }
 
+// The arguments as UTF-8. On Windows they are taken from the wide command line, since the
+// narrow one cannot hold names outside the system's code page.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc, (void)argv;
+    std::vector<std::string> arguments;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(moneypatch::Utf8FromWide(wide[i]));
+        LocalFree(wide);
+    }
+    return arguments;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    const std::vector<std::string> arguments = Arguments(argc, argv);
+    if (arguments.size() == 1 && arguments[0] == "--help") {
         std::fputs(Help, stdout);
         return 0;
     }
-    if (argc != 3) {
+    if (arguments.size() != 2) {
         std::fputs(Usage, stderr);
         return ExitError;
     }
     try {
-        return Run(argv[1], argv[2]);
+        return Run(arguments[0], arguments[1]);
     } catch (const moneypatch::Exception& error) {
         std::fprintf(stderr, "moneypatch: %s\n",
                      moneypatch::DisplayedMessage(error.Message).c_str());

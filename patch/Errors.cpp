@@ -2,7 +2,7 @@
 
 namespace moneypatch {
 
-std::string FormatMessage(std::string_view messageTemplate, std::string_view argument) {
+std::string FormatErrorMessage(std::string_view messageTemplate, std::string_view argument) {
     std::string result(messageTemplate);
     if (auto at = result.find("%s"); at != std::string::npos)
         result.replace(at, 2, argument);

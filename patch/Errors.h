@@ -53,7 +53,7 @@ inline constexpr std::string_view SFCreateError = "Cannot create file %s";
 inline constexpr std::string_view SWriteError = "Stream write error";
 
 // Puts `argument` in place of the template's one %s.
-std::string FormatMessage(std::string_view messageTemplate, std::string_view argument);
+std::string FormatErrorMessage(std::string_view messageTemplate, std::string_view argument);
 
 // The text the error display shows: the message, with "." appended when its last
 // character sorts after "." (so "Cannot open file x" gets a full stop, "...value" too).

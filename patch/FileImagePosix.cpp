@@ -16,10 +16,10 @@ namespace moneypatch {
 namespace {
 
 [[noreturn]] void CannotOpen(const std::string& path) {
-    throw EFOpenError(FormatMessage(SFOpenError, path));
+    throw EFOpenError(FormatErrorMessage(SFOpenError, path));
 }
 [[noreturn]] void CannotCreate(const std::string& path) {
-    throw EFCreateError(FormatMessage(SFCreateError, path));
+    throw EFCreateError(FormatErrorMessage(SFCreateError, path));
 }
 [[noreturn]] void WriteFailed() {
     throw EWriteError(std::string(SWriteError));
@@ -173,7 +173,7 @@ void TFileImage::LoadFromFile(const std::string& path) {
     if (flock(fd.Get(), LOCK_SH | LOCK_NB) != 0)
         CannotOpen(path);
     if (info.st_size > MaxImageSize)
-        throw EFOpenError(FormatMessage(SFTooLarge, path));
+        throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
     const auto size = static_cast<std::size_t>(info.st_size);
     Buffer.Allocate(size);

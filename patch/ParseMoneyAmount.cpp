@@ -77,7 +77,7 @@ std::optional<std::int32_t> Parse(std::string_view text) {
 std::int32_t ParseMoneyAmount(std::string_view text) {
     if (auto value = Parse(text))
         return *value;
-    throw EConvertError(FormatMessage(SInvalidInteger, text));
+    throw EConvertError(FormatErrorMessage(SInvalidInteger, text));
 }
 
 } // namespace moneypatch

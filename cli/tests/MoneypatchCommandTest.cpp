@@ -36,11 +36,14 @@ struct Outcome {
     std::string Err;
 };
 
+// The program's output, with Windows line ends read as plain ones.
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string result = text.str();
+    std::erase(result, '\r');
+    return result;
 }
 
 // Quoted so the shell passes it unchanged ("$1F4" included); the tests pass no quote marks.

@@ -20,8 +20,9 @@ TEST(DisplayedMessage, AppendsFullStopAfterCharactersSortingAfterIt) {
         EXPECT_EQ(DisplayedMessage(message), shown) << message;
 }
 
-TEST(FormatMessage, PutsTheArgumentInPlaceOfTheMarker) {
-    EXPECT_EQ(FormatMessage(SFOpenError, "C:\\saves\\a.sav"), "Cannot open file C:\\saves\\a.sav");
-    EXPECT_EQ(FormatMessage(SInvalidInteger, "%s"), "'%s' is not a valid integer value");
-    EXPECT_EQ(FormatMessage(SFCreateError, ""), "Cannot create file ");
+TEST(FormatErrorMessage, PutsTheArgumentInPlaceOfTheMarker) {
+    EXPECT_EQ(FormatErrorMessage(SFOpenError, "C:\\saves\\a.sav"),
+              "Cannot open file C:\\saves\\a.sav");
+    EXPECT_EQ(FormatErrorMessage(SInvalidInteger, "%s"), "'%s' is not a valid integer value");
+    EXPECT_EQ(FormatErrorMessage(SFCreateError, ""), "Cannot create file ");
 }
