@@ -16,7 +16,7 @@ TForm1::TForm1() {
 
     Image1 = Own<TImage>(this);
     Image1->SetBounds({40, 8, 129, 39});
-    Image1->LoadPictureResource("logo.jpg");
+    Image1->LoadPictureResource("LOGO");
 
     GroupBox1 = Own<TGroupBox>(this);
     GroupBox1->SetBounds({0, 56, 201, 49});

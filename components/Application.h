@@ -48,12 +48,14 @@ public:
     // Destroys every form; tests use it to start afresh.
     void DestroyForms();
 
+    // The toolkit's own state, defined by each toolkit's code.
+    struct TToolkit;
+
 private:
     void AddForm(std::unique_ptr<TForm> form);
     void RunEventLoop();
     void ShutdownToolkit();
 
-    struct TToolkit;
     std::unique_ptr<TToolkit> Toolkit;
     std::string ApplicationTitle;
     std::unique_ptr<TModalWindows> Modal;

@@ -31,6 +31,9 @@ public:
 
 protected:
     TControl(TWinControl* parent, TNativeHandle native);
+    // Records the layout bounds without moving the widget, for toolkits that place it
+    // themselves.
+    void RememberBounds(const TBounds& bounds) { Place = bounds; }
 
 private:
     TWinControl* ParentControl;

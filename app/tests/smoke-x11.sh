@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display, waits for its window titled
 # "Bramblecourt", types an amount into it and saves a screenshot.
-# usage: smoke-x11.sh PROGRAM SCREENSHOT
+# usage: smoke-x11.sh SCREENSHOT TIMEOUT COMMAND [ARGUMENTS...]
+# (COMMAND may be a launcher, such as wine with the Windows program as its argument.)
 set -euo pipefail
-program=$1
-screenshot=$2
 
 if [[ -z "${SMOKE_INSIDE_X:-}" ]]; then
     export SMOKE_INSIDE_X=1
     exec xvfb-run -a -s "-screen 0 480x320x24 -dpi 96" "$0" "$@"
 fi
 
+screenshot=$1
+wait_seconds=$2
+shift 2
+
 unset QT_QPA_PLATFORM
-"$program" &
+"$@" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 $((wait_seconds * 10))); do
     window=$(xdotool search --onlyvisible --name '^Bramblecourt$' 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
     kill -0 "$pid" 2>/dev/null || { echo "the program ended before showing its window" >&2; exit 1; }

@@ -33,7 +33,7 @@ void TApplication::Initialize() {
         std::make_unique<QApplication>(Toolkit->ArgumentCount, Toolkit->Arguments);
     ApplicationTitle = TitleFromProgramPath(Toolkit->ProgramName);
     QApplication::setApplicationName(FromUtf8(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 
 void TApplication::RunEventLoop() {

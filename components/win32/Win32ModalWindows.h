@@ -1,0 +1,16 @@
+// The Win32 versions of the modal windows; their settings are exposed for tests.
+#pragma once
+
+#include "Dialogs.h"
+
+#include <windows.h>
+
+namespace components::win32 {
+
+// Explorer style, no read-only box, resizable; the file need not exist.
+DWORD OpenDialogFlags();
+// One OK button; an error icon for the error display, none otherwise; every window of the
+// program waits while it is up.
+UINT MessageBoxStyle(TMessageIcon icon);
+
+} // namespace components::win32

@@ -1,0 +1,21 @@
+// What the Win32 component code shares: the program instance, the dialog font, the scale
+// from 96-dpi layout pixels to the screen, and the form's window class.
+#pragma once
+
+#include <windows.h>
+
+namespace components::win32 {
+
+inline constexpr wchar_t FormClassName[] = L"TForm";
+
+HINSTANCE Instance();
+HFONT DialogFont();
+// Layout pixels (96 per inch) to screen pixels.
+int Scale(int pixels);
+// Screen pixels back to layout pixels.
+int Unscale(int pixels);
+
+// The form's window procedure.
+LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace components::win32
