@@ -14,7 +14,9 @@ using namespace components;
 using namespace components::testing;
 
 namespace components {
-void PrintTo(const TBounds& b, std::ostream* os) { *os << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height; }
+void PrintTo(const TBounds& b, std::ostream* os) {
+    *os << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height;
+}
 } // namespace components
 
 namespace {
@@ -47,7 +49,10 @@ protected:
         for (UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
             if (message == WM_CHAR && key != VK_RETURN && key != VK_ESCAPE && key != VK_TAB)
                 continue;
-            WPARAM code = message == WM_CHAR ? (key == VK_RETURN ? L'\r' : key == VK_ESCAPE ? 27 : L'\t') : key;
+            WPARAM code = message == WM_CHAR ? (key == VK_RETURN   ? L'\r'
+                                                : key == VK_ESCAPE ? 27
+                                                                   : L'\t')
+                                             : key;
             MSG msg{target, message, code, 1, GetTickCount(), {}};
             if (!IsDialogMessageW(Form1->Handle(), &msg)) {
                 TranslateMessage(&msg);
@@ -75,7 +80,6 @@ protected:
 
     ScriptedModalWindows* Windows = nullptr;
 };
-
 
 TEST_F(Win32Window, ChildWindowsMatchTheLayoutTable) {
     struct Row {
@@ -128,7 +132,8 @@ TEST_F(Win32Window, ButtonIsNeitherDefaultNorCancel) {
 }
 
 TEST_F(Win32Window, LogoIsTheStoredPictureAtItsOwnSize) {
-    auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(Form1->Image1->Handle(), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    auto bitmap = reinterpret_cast<HBITMAP>(
+        SendMessageW(Form1->Image1->Handle(), STM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_NE(bitmap, nullptr);
     BITMAP size{};
     GetObjectW(bitmap, sizeof size, &size);
@@ -151,7 +156,8 @@ TEST_F(Win32Window, ClassicFontAndCaptionsThatFit) {
         GetTextExtentPoint32W(context, text, static_cast<int>(wcslen(text)), &extent);
         return extent.cx;
     };
-    EXPECT_LE(width(L"Enter your money in the game here!") + win32::Scale(2 * 8), win32::Scale(201));
+    EXPECT_LE(width(L"Enter your money in the game here!") + win32::Scale(2 * 8),
+              win32::Scale(201));
     EXPECT_LE(width(L"-> GO <-") + win32::Scale(2 * 6), win32::Scale(57));
     SelectObject(context, previous);
     ReleaseDC(Form1->Handle(), context);
@@ -178,8 +184,10 @@ TEST_F(Win32Window, TabMovesBetweenEntryAndGoWhileEnterAndEscapeRunNothing) {
 TEST(Win32ModalWindows, DialogAndMessageBoxSettings) {
     EXPECT_EQ(win32::OpenDialogFlags(), DWORD{OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING});
     EXPECT_EQ(win32::OpenDialogFlags() & OFN_FILEMUSTEXIST, 0u);
-    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::None) & (MB_ICONMASK | MB_TYPEMASK), UINT{MB_OK});
-    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::Error) & (MB_ICONMASK | MB_TYPEMASK), UINT{MB_OK | MB_ICONERROR});
+    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::None) & (MB_ICONMASK | MB_TYPEMASK),
+              UINT{MB_OK});
+    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::Error) & (MB_ICONMASK | MB_TYPEMASK),
+              UINT{MB_OK | MB_ICONERROR});
 }
 
 } // namespace

@@ -49,10 +49,13 @@ std::string Slurp(const fs::path& path) {
 // Quoted so the shell passes it unchanged ("$1F4" included); the tests pass no quote marks.
 std::string Quote(const std::string& argument) {
 #ifdef _WIN32
-    return "\"" + argument + "\"";
+    const char mark = '"';
 #else
-    return "'" + argument + "'";
+    const char mark = '\'';
 #endif
+    std::string quoted(1, mark);
+    quoted.append(argument).push_back(mark);
+    return quoted;
 }
 
 class MoneypatchCommand : public ::testing::Test {
@@ -60,12 +63,12 @@ protected:
     Outcome Run(const std::vector<std::string>& arguments) {
         std::string command = Quote(Utf8(ProgramPath()));
         for (const auto& argument : arguments)
-            command += " " + Quote(argument);
+            command.append(" ").append(Quote(argument));
         const fs::path out = Folder.Path() / "stdout.txt", err = Folder.Path() / "stderr.txt";
-        command += " > " + Quote(Utf8(out)) + " 2> " + Quote(Utf8(err));
+        command.append(" > ").append(Quote(Utf8(out))).append(" 2> ").append(Quote(Utf8(err)));
 #ifdef _WIN32
         // cmd.exe strips one pair of quotes around the whole line.
-        command = "\"" + command + "\"";
+        command = Quote(command);
 #endif
         Outcome outcome;
         int status = std::system(command.c_str());
