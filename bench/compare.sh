@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 source script/packages
 script/bootstrap "${BUILD_PACKAGES[@]}" hyperfine bbe time perl python3
 
-cmake --preset linux -DBRAMBLECOURT_TESTS=OFF >/dev/null
-cmake --build --preset linux --target moneypatch >/dev/null
-moneypatch=$PWD/build/bin/moneypatch
+# A release build of its own, so the test build is left as it is.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRAMBLECOURT_TESTS=OFF -DBRAMBLECOURT_WINDOW=OFF >/dev/null
+cmake --build build-bench --target moneypatch >/dev/null
+moneypatch=$PWD/build-bench/bin/moneypatch
 
 work=$(mktemp -d /dev/shm/moneypatch-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -141,6 +141,17 @@ TEST_F(FileImagePosixTest, FileThatReadsLongerThanItsSizeIsAReadError) {
     EXPECT_EQ(image.Size(), 0);
 }
 
+TEST_F(FileImagePosixTest, FileThatReadsShorterThanItsSizeIsAReadError) {
+    // Files under /sys report a size of a page yet read back a line: to us, a file that shrank.
+    const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size <= 64)
+        GTEST_SKIP() << path << " is missing or not of the expected kind here";
+    TFileImage image;
+    EXPECT_EQ(RaisedMessage<EReadError>([&] { image.LoadFromFile(path); }), "Stream read error");
+    EXPECT_EQ(image.Size(), 0);
+}
+
 TEST_F(FileImagePosixTest, FileOverTheLimitIsRefusedBeforeReading) {
     const std::string path = Folder.File("huge.dat");
     for (off_t size : {off_t{2147483648}, off_t{5} << 30}) {
@@ -203,9 +214,9 @@ TEST_F(FileImagePosixTest, FileSizeLimitDuringTheSaveIsAWriteError) {
 // A small tmpfs of our own, mounted when the test may mount.
 class SmallDisk {
 public:
-    explicit SmallDisk(const std::string& where) : Where(where) {
+    explicit SmallDisk(const std::string& where, const char* options = "size=1m") : Where(where) {
         fs::create_directory(where);
-        Mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") == 0;
+        Mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
     }
     ~SmallDisk() {
         if (Mounted)
@@ -232,6 +243,28 @@ TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
     ASSERT_TRUE(PatchMoney(image, 500));
 
     EXPECT_EQ(RaisedMessage<EWriteError>([&] { image.SaveToFile(path); }), "Stream write error");
+    EXPECT_EQ(ReadBytes(path), original);
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(where))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
+    // A file system with no inode to spare: the save's new file cannot be made.
+    const std::string where = Folder.File("full");
+    SmallDisk disk(where, "size=1m,nr_inodes=2");
+    if (!disk.Mounted)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): no-room case not run";
+
+    const std::string path = where + "/save.dat";
+    const Bytes original{0xF4, 0x01, 0, 0, 7};
+    WriteBytes(path, original);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), original);
     std::vector<std::string> left;
     for (auto& entry : fs::directory_iterator(where))
