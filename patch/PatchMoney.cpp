@@ -78,9 +78,9 @@ struct TPass {
         }
     }
 
-    // Replaces at the first unjudged offset and every fourth one after it, up to `last`.
-    void FillRun(std::size_t last) {
-        std::size_t q = Next;
+    // Replaces at `first` and every fourth offset after it, up to `last`.
+    void FillRun(std::size_t first, std::size_t last) {
+        std::size_t q = first;
         for (; q <= last; q += 4)
             Store32(Data + q, Pattern.Replacement);
         Found = true;
@@ -105,7 +105,7 @@ struct TPass {
         // A run of the amount's one byte: replacements fall every four bytes from the first
         // unjudged offset, since none can match the bytes just written.
         if (Pattern.Uniform && !Pattern.FollowPossible && matches != 0 && matches == unjudged()) {
-            FillRun(p + Width - 1);
+            FillRun(std::max(p, Next), p + Width - 1);
             return;
         }
         while (matches) {

@@ -264,7 +264,8 @@ TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
     image.LoadFromFile(path);
     ASSERT_TRUE(PatchMoney(image, 500));
 
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), original);
     std::vector<std::string> left;
     for (auto& entry : fs::directory_iterator(where))

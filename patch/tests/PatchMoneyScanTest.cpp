@@ -97,6 +97,24 @@ TEST_P(FastScan, MatchesThePlainLoopOnRunsOfOneByte) {
     }
 }
 
+TEST_P(FastScan, RunOfTheAmountAfterAGapThatEndedTheLastBlock) {
+    // Found by fuzzing: a run of a one-byte amount whose replacements stop short of a block's
+    // end, then a block that matches everywhere. The fill must start at the new block, not
+    // where the last replacement left off.
+    Bytes input(271, 0xEB);
+    const Bytes gap{0xE0, 0xF5, 0x05, 0x00, 0xE0, 0xF5, 0x05, 0x00};
+    std::copy(gap.begin(), gap.end(), input.begin() + 10);
+    std::copy(gap.begin(), gap.end(), input.begin() + 56);
+    input[148] = 0x6B;
+    ExpectSameAsReference(input, static_cast<std::int32_t>(0xEBEBEBEB), "fuzz finding");
+    for (std::size_t gapAt = 40; gapAt < 140; ++gapAt) {
+        Bytes shifted(300, 0xEB);
+        std::copy(gap.begin(), gap.end(), shifted.begin() + static_cast<std::ptrdiff_t>(gapAt));
+        ExpectSameAsReference(shifted, static_cast<std::int32_t>(0xEBEBEBEB),
+                              "gap before a full block");
+    }
+}
+
 TEST_P(FastScan, MatchesThePlainLoopOnALargeRandomBuffer) {
     std::mt19937 random(7);
     Bytes input(1 << 20);
