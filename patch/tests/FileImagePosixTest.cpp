@@ -168,6 +168,9 @@ TEST_F(FileImagePosixTest, FileOverTheLimitIsRefusedBeforeReading) {
 }
 
 TEST_F(FileImagePosixTest, MemoryThatCannotBeHadIsAStreamError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
+#endif
     const std::string path = Folder.File("big.dat");
     int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
