@@ -9,6 +9,14 @@ std::string FormatErrorMessage(std::string_view messageTemplate, std::string_vie
     return result;
 }
 
+void RaiseCannotOpen(const std::string& path) {
+    throw EFOpenError(FormatErrorMessage(SFOpenError, path));
+}
+
+void RaiseCannotCreate(const std::string& path) {
+    throw EFCreateError(FormatErrorMessage(SFCreateError, path));
+}
+
 std::string DisplayedMessage(std::string_view message) {
     std::string result(message);
     // Compared as unsigned bytes, so non-ASCII endings also get the full stop.

@@ -55,6 +55,10 @@ inline constexpr std::string_view SWriteError = "Stream write error";
 // Puts `argument` in place of the template's one %s.
 std::string FormatErrorMessage(std::string_view messageTemplate, std::string_view argument);
 
+// The load's and the save's errors that name the file.
+[[noreturn]] void RaiseCannotOpen(const std::string& path);
+[[noreturn]] void RaiseCannotCreate(const std::string& path);
+
 // The text the error display shows: the message, with "." appended when its last
 // character sorts after "." (so "Cannot open file x" gets a full stop, "...value" too).
 std::string DisplayedMessage(std::string_view message);

@@ -15,12 +15,6 @@
 namespace moneypatch {
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& path) {
-    throw EFOpenError(FormatErrorMessage(SFOpenError, path));
-}
-[[noreturn]] void CannotCreate(const std::string& path) {
-    throw EFCreateError(FormatErrorMessage(SFCreateError, path));
-}
 [[noreturn]] void WriteFailed() {
     throw EWriteError(std::string(SWriteError));
 }
@@ -87,7 +81,7 @@ std::string ReplacedPath(const std::string& path) {
         return path;
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr)
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     return resolved;
 }
 
@@ -168,10 +162,10 @@ void TFileImage::LoadFromFile(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        CannotOpen(path);
+        RaiseCannotOpen(path);
     // Others may read meanwhile; a writer holding an exclusive lock keeps us out.
     if (flock(fd.Get(), LOCK_SH | LOCK_NB) != 0)
-        CannotOpen(path);
+        RaiseCannotOpen(path);
     if (info.st_size > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
@@ -197,11 +191,11 @@ void TFileImage::SaveToFile(const std::string& path) const {
     if (original) {
         if (fstat(original.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
             (info.st_mode & 0222) == 0 || flock(original.Get(), LOCK_EX | LOCK_NB) != 0)
-            CannotCreate(path);
+            RaiseCannotCreate(path);
     } else {
         struct stat existing {};
         if (errno != ENOENT || lstat(target.c_str(), &existing) == 0)
-            CannotCreate(path);
+            RaiseCannotCreate(path);
         mode_t mask = umask(0);
         umask(mask);
         info.st_mode = 0666 & ~mask;
@@ -211,14 +205,14 @@ void TFileImage::SaveToFile(const std::string& path) const {
 
     TemporaryFile temporary(FolderOf(target));
     if (!temporary)
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     if (!WriteFully(temporary.Get(), Buffer.Bytes()) || fsync(temporary.Get()) != 0)
         WriteFailed();
     if (fchmod(temporary.Get(), info.st_mode & 07777) != 0)
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     KeepOwner(temporary.Get(), info);
     if (!temporary.Link() || !temporary.RenameOver(target))
-        CannotCreate(path);
+        RaiseCannotCreate(path);
 
     // Make the rename itself durable; the new file is in place whatever this reports.
     UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -9,13 +9,6 @@
 namespace moneypatch {
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& path) {
-    throw EFOpenError(FormatErrorMessage(SFOpenError, path));
-}
-[[noreturn]] void CannotCreate(const std::string& path) {
-    throw EFCreateError(FormatErrorMessage(SFCreateError, path));
-}
-
 // ReadFile and WriteFile move at most a DWORD's worth per call; large chunks keep calls few.
 constexpr DWORD Chunk = 1u << 30;
 
@@ -96,7 +89,7 @@ void TFileImage::LoadFromFile(const std::string& path) {
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size))
-        CannotOpen(path);
+        RaiseCannotOpen(path);
     if (size.QuadPart > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
@@ -118,7 +111,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     // read-only file for writing all the same.
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     // Opening the original for writing, shared with nobody, proves it is neither read-only
     // nor held open elsewhere, and keeps it so until it is replaced (deletion is allowed so
     // that the replacement can take its place).
@@ -127,19 +120,19 @@ void TFileImage::SaveToFile(const std::string& path) const {
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!original) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            CannotCreate(path);
+            RaiseCannotCreate(path);
     } else if (GetFileType(original.Get()) != FILE_TYPE_DISK) {
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     }
 
     TemporaryFile temporary(target);
     if (!temporary)
-        CannotCreate(path);
+        RaiseCannotCreate(path);
     if (!WriteFully(temporary.Get(), Buffer.Bytes()) || !FlushFileBuffers(temporary.Get()))
         throw EWriteError(std::string(SWriteError));
     original.Reset();
     if (!temporary.MoveOver(target))
-        CannotCreate(path);
+        RaiseCannotCreate(path);
 }
 
 } // namespace moneypatch

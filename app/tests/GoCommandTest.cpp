@@ -1,10 +1,8 @@
 // Whole runs of GO on the real window, with the dialog and message boxes scripted and the
 // saves real files.
-#include "Application.h"
 #include "Click.h"
-#include "ScriptedModalWindows.h"
+#include "FormFixture.h"
 #include "TempFolder.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +16,8 @@ namespace {
 const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)";
 const std::string NotFound = "The amount of money you specified is NOT present in the file!";
 
-class GoCommand : public ::testing::Test {
+class GoCommand : public FormFixture {
 protected:
-    void SetUp() override {
-        Application->DestroyForms();
-        Application->CreateForm(Form1);
-        auto scripted = std::make_unique<ScriptedModalWindows>();
-        Windows = scripted.get();
-        Application->SetModalWindows(std::move(scripted));
-    }
-    void TearDown() override { Application->DestroyForms(); }
-
     // Types `entry`, clicks GO and answers the dialog with `answer` (nothing: no dialog
     // is expected, or it is cancelled when `cancel` is set).
     void Go(const std::string& entry, std::optional<std::string> answer) {
@@ -47,7 +36,6 @@ protected:
         return {Application->Title(), text, TMessageIcon::Error};
     }
 
-    ScriptedModalWindows* Windows = nullptr;
     TempFolder Folder;
 };
 

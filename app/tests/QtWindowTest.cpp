@@ -1,9 +1,7 @@
 // The window as Qt shows it: layout, fonts, focus and keys, and the real modal windows.
-#include "Application.h"
+#include "FormFixture.h"
 #include "QtModalWindows.h"
-#include "ScriptedModalWindows.h"
 #include "TempFolder.h"
-#include "Unit1.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -23,40 +21,22 @@ using namespace moneypatch::testing;
 
 namespace {
 
-class QtWindow : public ::testing::Test {
+class QtWindow : public FormFixture {
 protected:
     void SetUp() override {
-        Application->DestroyForms();
-        Application->CreateForm(Form1);
-        auto scripted = std::make_unique<ScriptedModalWindows>();
-        Windows = scripted.get();
-        Application->SetModalWindows(std::move(scripted));
+        FormFixture::SetUp();
         Form1->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     }
-    void TearDown() override { Application->DestroyForms(); }
-
     static QWidget* Window() { return Form1->Handle(); }
     static QWidget* Widget(TControl* control) { return control->Handle(); }
-
-    ScriptedModalWindows* Windows = nullptr;
 };
 
 TEST_F(QtWindow, LayoutMatchesTheFormsTable) {
-    struct Row {
-        const char* Name;
-        TControl* Control;
-        TControl* Parent;
-        QRect Geometry;
-    };
-    const Row rows[] = {
-        {"Image1", Form1->Image1, Form1, {40, 8, 129, 39}},
-        {"GroupBox1", Form1->GroupBox1, Form1, {0, 56, 201, 49}},
-        {"Edit1", Form1->Edit1, Form1->GroupBox1, {8, 19, 121, 21}},
-        {"Button3", Form1->Button3, Form1->GroupBox1, {136, 19, 57, 21}},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(Widget(row.Control)->geometry(), row.Geometry) << row.Name;
+    for (const TLayoutRow& row : ExpectedLayout()) {
+        const TBounds& b = row.Bounds;
+        EXPECT_EQ(Widget(row.Control)->geometry(), QRect(b.Left, b.Top, b.Width, b.Height))
+            << row.Name;
         EXPECT_EQ(Widget(row.Control)->parentWidget(), Widget(row.Parent)) << row.Name;
         EXPECT_TRUE(Widget(row.Control)->isVisible()) << row.Name;
     }

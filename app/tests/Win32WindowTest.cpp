@@ -1,8 +1,6 @@
 // The window as Windows shows it: the real child windows against the layout, styles, font,
 // picture, keys, and the settings of the dialog and message boxes.
-#include "Application.h"
-#include "ScriptedModalWindows.h"
-#include "Unit1.h"
+#include "FormFixture.h"
 #include "Win32ModalWindows.h"
 #include "Win32Toolkit.h"
 
@@ -21,18 +19,13 @@ void PrintTo(const TBounds& b, std::ostream* os) {
 
 namespace {
 
-class Win32Window : public ::testing::Test {
+class Win32Window : public FormFixture {
 protected:
     void SetUp() override {
-        Application->DestroyForms();
-        Application->CreateForm(Form1);
-        auto scripted = std::make_unique<ScriptedModalWindows>();
-        Windows = scripted.get();
-        Application->SetModalWindows(std::move(scripted));
+        FormFixture::SetUp();
         Form1->Show();
         Pump();
     }
-    void TearDown() override { Application->DestroyForms(); }
 
     static void Pump() {
         MSG message;
@@ -77,25 +70,13 @@ protected:
         GetWindowTextW(window, text, 256);
         return text;
     }
-
-    ScriptedModalWindows* Windows = nullptr;
 };
 
 TEST_F(Win32Window, ChildWindowsMatchTheLayoutTable) {
-    struct Row {
-        const char* Name;
-        TControl* Control;
-        TControl* Parent;
-        TBounds Place;
-    };
-    const Row rows[] = {
-        {"Image1", Form1->Image1, Form1, Expected(40, 8, 129, 39)},
-        {"GroupBox1", Form1->GroupBox1, Form1, Expected(0, 56, 201, 49)},
-        {"Edit1", Form1->Edit1, Form1->GroupBox1, Expected(8, 19, 121, 21)},
-        {"Button3", Form1->Button3, Form1->GroupBox1, Expected(136, 19, 57, 21)},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(PlaceInParent(row.Control->Handle()), row.Place) << row.Name;
+    for (const TLayoutRow& row : ExpectedLayout()) {
+        const TBounds& b = row.Bounds;
+        EXPECT_EQ(PlaceInParent(row.Control->Handle()), Expected(b.Left, b.Top, b.Width, b.Height))
+            << row.Name;
         EXPECT_EQ(GetParent(row.Control->Handle()), row.Parent->Handle()) << row.Name;
         EXPECT_TRUE(IsWindowVisible(row.Control->Handle())) << row.Name;
     }
