@@ -247,10 +247,7 @@ TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
 
     EXPECT_EQ(RaisedMessage<EWriteError>([&] { image.SaveToFile(path); }), "Stream write error");
     EXPECT_EQ(ReadBytes(path), original);
-    std::vector<std::string> left;
-    for (auto& entry : fs::directory_iterator(where))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(EntriesIn(where), std::vector<std::string>{"save.dat"});
 }
 
 TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
@@ -270,10 +267,7 @@ TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), original);
-    std::vector<std::string> left;
-    for (auto& entry : fs::directory_iterator(where))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(EntriesIn(where), std::vector<std::string>{"save.dat"});
 }
 
 } // namespace

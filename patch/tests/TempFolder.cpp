@@ -44,10 +44,13 @@ std::string TempFolder::File(const std::string& name) const {
 }
 
 std::vector<std::string> TempFolder::Entries() const {
+    return EntriesIn(Root);
+}
+
+std::vector<std::string> EntriesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(Root)) {
+    for (auto& entry : fs::directory_iterator(folder))
         names.push_back(Utf8(entry.path().filename()));
-    }
     std::sort(names.begin(), names.end());
     return names;
 }

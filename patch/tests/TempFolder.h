@@ -31,6 +31,9 @@ private:
 std::filesystem::path PathFromUtf8(const std::string& path);
 std::string Utf8(const std::filesystem::path& path);
 
+// Names of everything in a folder, sorted.
+std::vector<std::string> EntriesIn(const std::filesystem::path& folder);
+
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
 // `size` bytes of a fixed pseudo-random pattern.
