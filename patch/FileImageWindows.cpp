@@ -66,6 +66,14 @@ public:
     explicit operator bool() const { return static_cast<bool>(File); }
     HANDLE Get() const { return File.Get(); }
 
+    void SetAttributes(DWORD attributes) {
+        FILE_BASIC_INFO basic{};
+        if (GetFileInformationByHandleEx(File.Get(), FileBasicInfo, &basic, sizeof basic)) {
+            basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+            SetFileInformationByHandle(File.Get(), FileBasicInfo, &basic, sizeof basic);
+        }
+    }
+
     bool MoveOver(const std::wstring& target) {
         File.Reset();
         if (!MoveFileExW(Name.c_str(), target.c_str(),
@@ -130,6 +138,10 @@ void TFileImage::SaveToFile(const std::string& path) const {
         RaiseCannotCreate(path);
     if (!WriteFully(temporary.Get(), Buffer.Bytes()) || !FlushFileBuffers(temporary.Get()))
         throw EWriteError(std::string(SWriteError));
+    // The new file takes over the original's hidden, system and archive marks.
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        temporary.SetAttributes(
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     original.Reset();
     if (!temporary.MoveOver(target))
         RaiseCannotCreate(path);

@@ -76,6 +76,20 @@ TEST_F(FileImageWindowsTest, ReadOnlyAttributeRefusesTheSave) {
     EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"slot.sav"});
 }
 
+TEST_F(FileImageWindowsTest, HiddenSaveStaysHidden) {
+    const std::string path = SaveWith500();
+    const std::wstring wide = WideFromUtf8(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 9}));
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_ARCHIVE);
+}
+
 TEST_F(FileImageWindowsTest, NameOutsideTheAnsiCodePageWorks) {
     // Greek, Cyrillic and CJK: no single ANSI code page holds them all.
     const std::string path = Folder.File("\xCE\xB1\xCE\xB2 \xD0\xB6 \xE5\xAD\x98\xE6\xA1\xA3.sav");
