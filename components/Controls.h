@@ -21,7 +21,8 @@ class TWinControl;
 
 class TControl : public TComponent {
 public:
-    ~TControl() override;
+    // Children go first: their widgets must not outlive the parent's.
+    ~TControl() override { DestroyComponents(); }
 
     TWinControl* Parent() const { return ParentControl; }
     const TBounds& Bounds() const { return Place; }
@@ -30,7 +31,8 @@ public:
     TNativeWidget* Handle() const { return Native.get(); }
 
 protected:
-    TControl(TWinControl* parent, TNativeHandle native);
+    TControl(TWinControl* parent, TNativeHandle native)
+        : ParentControl(parent), Native(std::move(native)) {}
     // Records the layout bounds without moving the widget, for toolkits that place it
     // themselves.
     void RememberBounds(const TBounds& bounds) { Place = bounds; }

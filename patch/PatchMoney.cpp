@@ -33,14 +33,20 @@ void Store32(std::uint8_t* at, std::uint32_t value) {
     std::memcpy(at, &value, 4);
 }
 
+// An amount's four bytes as stored in a file, least significant first.
+void StoredBytes(std::int32_t amount, std::uint8_t (&bytes)[4]) {
+    const auto bits = static_cast<std::uint32_t>(amount);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
 // Both sides in the machine's byte order, so comparing them compares the four bytes.
 struct TPattern {
     explicit TPattern(std::int32_t amount) {
-        const auto bits = static_cast<std::uint32_t>(amount);
-        for (int i = 0; i < 4; ++i)
-            Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        StoredBytes(amount, Bytes);
         std::memcpy(&Value, Bytes, 4);
-        const std::uint8_t r[4] = {0xFF, 0xE0, 0xF5, 0x05};
+        std::uint8_t r[4];
+        StoredBytes(ReplacementMoney, r);
         std::memcpy(&Replacement, r, 4);
         // Can the bytes just written, followed by whatever comes next, match one, two or
         // three offsets further on?

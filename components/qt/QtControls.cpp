@@ -31,13 +31,6 @@ void TNativeRelease::operator()(TNativeWidget* widget) const {
     delete widget;
 }
 
-TControl::TControl(TWinControl* parent, TNativeHandle native)
-    : ParentControl(parent), Native(std::move(native)) {}
-
-TControl::~TControl() {
-    DestroyComponents();
-}
-
 void TControl::SetBounds(const TBounds& bounds) {
     Place = bounds;
     Native->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);

@@ -100,13 +100,6 @@ void TNativeRelease::operator()(TNativeWidget* window) const {
     Pictures().erase(window);
 }
 
-TControl::TControl(TWinControl* parent, TNativeHandle native)
-    : ParentControl(parent), Native(std::move(native)) {}
-
-TControl::~TControl() {
-    DestroyComponents();
-}
-
 void TControl::SetBounds(const TBounds& bounds) {
     Place = bounds;
     MoveWindow(Native.get(), win32::Scale(bounds.Left), win32::Scale(bounds.Top),
