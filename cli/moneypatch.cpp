@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
         std::fputs(Help, stdout);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::puts("moneypatch " MONEYPATCH_VERSION);
+        return 0;
+    }
     if (arguments.size() != 2) {
         std::fputs(Usage, stderr);
         return ExitError;

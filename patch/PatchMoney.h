@@ -1,8 +1,10 @@
 // Replaces every stored copy of an amount with the maximum the patch grants.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace moneypatch {
 
@@ -16,5 +18,26 @@ inline constexpr std::int32_t ReplacementMoney = 99999999;
 // new one. Returns whether anything was replaced.
 bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount);
 bool PatchMoney(TFileImage& image, std::int32_t amount);
+
+// An older copy of the same save, and the amount of money it held then.
+struct TOlderSave {
+    std::span<const std::uint8_t> Bytes;
+    std::int32_t Amount;
+};
+
+// What a listed, narrowed pass did.
+struct TPatchReport {
+    // The offsets replaced, in ascending order.
+    std::vector<std::size_t> ReplacedOffsets;
+    // Whether the amount was met at all, older saves aside: with nothing replaced, whether
+    // the file held the amount anywhere.
+    bool AmountPresent = false;
+};
+
+// The same pass as PatchMoney, with one more condition on each replacement: every older
+// save holds its own amount at that offset (an offset past an older save's end never
+// qualifies). With no older saves it replaces exactly what PatchMoney replaces.
+TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
+                                std::span<const TOlderSave> olderSaves);
 
 } // namespace moneypatch
