@@ -23,7 +23,9 @@ constexpr TOption Options[] = {
 };
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text).push_back('\'');
+    return quoted;
 }
 
 // "-7" is a negative amount and "-" a file name, not options.
