@@ -14,8 +14,13 @@ const std::string Found = "Operation was a succes! Enjoy all the money given to 
 const std::string NotPresent = "The amount of money you specified is NOT present in the file!\n";
 const Bytes Patched = Stored(99999999);
 
-// Set well in the past, so that any rewrite of the file shows.
-const fs::file_time_type LongAgo = fs::file_time_type::clock::now() - std::chrono::hours(240);
+// Sets the file's modification time well in the past, so that any rewrite shows, and
+// returns it as the file system keeps it (to its own resolution).
+fs::file_time_type SetLongAgo(const std::string& path) {
+    fs::last_write_time(PathFromUtf8(path),
+                        fs::file_time_type::clock::now() - std::chrono::hours(240));
+    return fs::last_write_time(PathFromUtf8(path));
+}
 
 TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
     struct Case {
@@ -58,7 +63,7 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
     for (const Case& c : cases) {
         const std::string path = Folder.File("save.dat");
         WriteBytes(path, c.Save);
-        fs::last_write_time(PathFromUtf8(path), LongAgo);
+        const fs::file_time_type longAgo = SetLongAgo(path);
         std::vector<std::string> arguments = c.Arguments;
         arguments.push_back(path);
         Outcome outcome = Run(arguments);
@@ -66,7 +71,7 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
         EXPECT_EQ(outcome.Out, c.Out) << c.Name;
         EXPECT_EQ(outcome.Err, "") << c.Name;
         EXPECT_EQ(ReadBytes(path), c.Save) << c.Name;
-        EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), LongAgo) << c.Name;
+        EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), longAgo) << c.Name;
         EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"}) << c.Name;
     }
 }
@@ -123,7 +128,7 @@ TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
     const std::string path = Folder.File("save.dat");
     const Bytes original = Stored(500);
     WriteBytes(path, original);
-    fs::last_write_time(PathFromUtf8(path), LongAgo);
+    const fs::file_time_type longAgo = SetLongAgo(path);
     // A folder where the backup would go: it can be neither written nor replaced.
     fs::create_directory(PathFromUtf8(Folder.File("save.dat.bak")));
     WriteBytes(Folder.File("save.dat.bak") + "/inside", {1});
@@ -137,7 +142,7 @@ TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
         EXPECT_EQ(outcome.Err, "moneypatch: Cannot create backup file " + path +
                                    ".bak: the save was not changed.\n");
         EXPECT_EQ(ReadBytes(path), original);
-        EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), LongAgo);
+        EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), longAgo);
         EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"save.dat", "save.dat.bak"}));
         EXPECT_EQ(ReadBytes(Folder.File("save.dat.bak") + "/inside"), Bytes{1});
     }
