@@ -25,9 +25,6 @@ struct TCommandLine {
 
     std::string AmountText;
     std::string Path;
-
-    // Whether anything beyond the two operands was asked for.
-    bool HasOptions() const { return DryRun || Backup || Quiet || !OlderSaves.empty(); }
 };
 
 // A command line that cannot be run; the message says what is wrong with it.
