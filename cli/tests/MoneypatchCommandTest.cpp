@@ -1,91 +1,11 @@
 // Runs the real moneypatch program as a separate process and checks its exit codes, its
 // texts and the file's bytes afterwards.
-#include "TempFolder.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "MoneypatchProcess.h"
 
 using namespace moneypatch::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// moneypatch is built next to this test.
-fs::path ProgramPath() {
-#ifdef _WIN32
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return fs::path(self).parent_path() / "moneypatch.exe";
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path() / "moneypatch";
-#endif
-}
-
-struct Outcome {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// The program's output, with Windows line ends read as plain ones.
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string result = text.str();
-    std::erase(result, '\r');
-    return result;
-}
-
-// Quoted so the shell passes it unchanged ("$1F4" included); the tests pass no quote marks.
-std::string Quote(const std::string& argument) {
-#ifdef _WIN32
-    const char mark = '"';
-#else
-    const char mark = '\'';
-#endif
-    std::string quoted(1, mark);
-    quoted.append(argument).push_back(mark);
-    return quoted;
-}
-
-class MoneypatchCommand : public ::testing::Test {
-protected:
-    Outcome Run(const std::vector<std::string>& arguments) {
-        std::string command = Quote(Utf8(ProgramPath()));
-        for (const auto& argument : arguments)
-            command.append(" ").append(Quote(argument));
-        const fs::path out = Folder.Path() / "stdout.txt", err = Folder.Path() / "stderr.txt";
-        command.append(" > ").append(Quote(Utf8(out))).append(" 2> ").append(Quote(Utf8(err)));
-#ifdef _WIN32
-        // cmd.exe strips one pair of quotes around the whole line.
-        command = Quote(command);
-#endif
-        Outcome outcome;
-        int status = std::system(command.c_str());
-#ifdef _WIN32
-        outcome.ExitCode = status;
-#else
-        outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-        outcome.Out = Slurp(out);
-        outcome.Err = Slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return outcome;
-    }
-
-    TempFolder Folder;
-};
 
 TEST_F(MoneypatchCommand, FoundAmountIsReplacedAndReported) {
     const std::string path = Folder.File("save game.dat");
@@ -156,18 +76,29 @@ TEST_F(MoneypatchCommand, ReadOnlyFileIsACreateErrorAndStaysIntact) {
     EXPECT_EQ(ReadBytes(path), original);
 }
 
-TEST_F(MoneypatchCommand, WrongArgumentsGiveUsage) {
-    for (const auto& arguments :
-         std::vector<std::vector<std::string>>{{}, {"500"}, {"1", "2", "3"}}) {
-        Outcome outcome = Run(arguments);
-        EXPECT_EQ(outcome.ExitCode, 2);
+TEST_F(MoneypatchCommand, WrongNumberOfOperandsGivesUsage) {
+    const std::string hint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
+                             "Try 'moneypatch --help' for more information.\n";
+    const std::string path = Folder.File("save.dat");
+    const Bytes original{0xF4, 0x01, 0, 0};
+    WriteBytes(path, original);
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{}, "moneypatch: missing operand\n" + hint},
+        {{"500"}, "moneypatch: missing FILE operand after '500'\n" + hint},
+        {{"500", path, "3"}, "moneypatch: extra operand '3'\n" + hint},
+        {{"-n", "500", path, path}, "moneypatch: extra operand '" + path + "'\n" + hint},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.Arguments);
+        EXPECT_EQ(outcome.ExitCode, 2) << c.Err;
         EXPECT_EQ(outcome.Out, "");
-        EXPECT_EQ(outcome.Err.rfind("usage: moneypatch AMOUNT FILE", 0), 0u) << outcome.Err;
+        EXPECT_EQ(outcome.Err, c.Err);
     }
-    Outcome help = Run({"--help"});
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Out.rfind("usage: moneypatch AMOUNT FILE", 0), 0u);
-    EXPECT_EQ(help.Err, "");
+    EXPECT_EQ(ReadBytes(path), original);
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+// The original bytes of a save, kept beside it before it is patched.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace moneypatch::cli {
+
+// "Cannot create backup file %s: the save was not changed"
+extern const char* const SBackupError;
+
+// Writes `originalBytes`, the save at `savePath` as it was read, to `backupPath`, with the
+// save's permission bits (on Windows its hidden, system and archive marks). The bytes go
+// to a new file that replaces any older backup of that name only once it is complete and
+// on disk. Raises EFCreateError, naming the backup, when it cannot be made.
+void WriteBackup(const std::string& savePath, const std::string& backupPath,
+                 std::span<const std::uint8_t> originalBytes);
+
+} // namespace moneypatch::cli

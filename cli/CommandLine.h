@@ -1,0 +1,40 @@
+// What the command line asks for, read the way GNU tools read theirs.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace moneypatch::cli {
+
+// An older copy of the save, as named on the command line (--was OLD --in OLD_FILE).
+struct TOlderSaveArgument {
+    std::string AmountText;
+    std::string Path;
+};
+
+struct TCommandLine {
+    enum class TAction { Run, ShowHelp, ShowVersion };
+    TAction Action = TAction::Run;
+
+    bool DryRun = false;
+    bool Backup = false;
+    bool Quiet = false;
+    std::string BackupSuffix = ".bak";
+    std::vector<TOlderSaveArgument> OlderSaves;
+
+    std::string AmountText;
+    std::string Path;
+};
+
+// A command line that cannot be run; the message says what is wrong with it.
+class EUsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Options may stand before, between or after the operands; "--" ends them. An argument
+// that starts with "-" and a digit is an operand (a negative amount), as is a lone "-".
+// --help and --version win over everything after them. Raises EUsageError.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+} // namespace moneypatch::cli

@@ -1,0 +1,218 @@
+// The conventions a shell user relies on: options and operands, --help and --version,
+// lost output reported, and every failure ending with a message and exit code 2.
+#include "MoneypatchProcess.h"
+
+#include <regex>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace moneypatch::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+using MoneypatchConventions = MoneypatchCommand;
+
+const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)\n";
+const std::string Hint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
+                         "Try 'moneypatch --help' for more information.\n";
+const Bytes Patched = Stored(99999999);
+
+TEST_F(MoneypatchConventions, OptionsGoAnywhereBeforeDoubleDash) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        Bytes Before, After;
+        int ExitCode;
+    };
+    const Case cases[] = {
+        {{"500", "save.dat", "-n"}, Stored(500), Stored(500), 0},
+        {{"500", "-q", "save.dat"}, Stored(500), Patched, 0},
+        {{"--dry", "500", "save.dat"}, Stored(500), Stored(500), 0}, // an unambiguous prefix
+        {{"-7", "save.dat"}, Stored(-7), Patched, 0},
+        {{"--", "-7", "save.dat"}, Stored(-7), Patched, 0},
+        {{"--was=-7", "--in=save.dat", "-7", "save.dat"}, Stored(-7), Patched, 0},
+        {{"--was", "-7", "--in", "save.dat", "-7", "save.dat"}, Stored(-7), Patched, 0},
+        // After "--", "-n" is a third operand.
+        {{"--", "500", "save.dat", "-n"}, Stored(500), Stored(500), 2},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Folder.File("save.dat"), c.Before);
+        Outcome outcome = Run(c.Arguments, InFolder(Folder.Path()));
+        EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Arguments[0] << " " << c.Arguments[1];
+        EXPECT_EQ(ReadBytes(Folder.File("save.dat")), c.After) << c.Arguments[0];
+    }
+}
+
+TEST_F(MoneypatchConventions, DoubleDashLetsAFileNameStartWithADash) {
+    const std::string name = "-odd-name.sav";
+    WriteBytes(Folder.File(name), Stored(500));
+    Outcome refused = Run({"500", name}, InFolder(Folder.Path()));
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Err, "moneypatch: invalid option -- 'o'\n" + Hint);
+    EXPECT_EQ(ReadBytes(Folder.File(name)), Stored(500));
+
+    Outcome outcome = Run({"--", "500", name}, InFolder(Folder.Path()));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out, Found);
+    EXPECT_EQ(ReadBytes(Folder.File(name)), Patched);
+}
+
+TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
+    const std::string path = Folder.File("save.dat");
+    WriteBytes(path, Stored(500));
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"--force", "500", path}, "moneypatch: unrecognized option '--force'\n" + Hint},
+        {{"-x", "500", path}, "moneypatch: invalid option -- 'x'\n" + Hint},
+        {{"-nz", "500", path}, "moneypatch: invalid option -- 'z'\n" + Hint},
+        {{"500", path, "--dry-run=yes"},
+         "moneypatch: option '--dry-run' doesn't allow an argument\n" + Hint},
+        {{"500", path, "--suffix"}, "moneypatch: option '--suffix' requires an argument\n" + Hint},
+        {{"--=", "500", path},
+         "moneypatch: option '--' is ambiguous; possibilities: '--dry-run' '--backup' "
+         "'--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
+             Hint},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.Arguments);
+        EXPECT_EQ(outcome.ExitCode, 2) << c.Err;
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_EQ(outcome.Err, c.Err);
+        EXPECT_EQ(ReadBytes(path), Stored(500));
+        EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+    }
+}
+
+TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
+    Outcome help = Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Err, "");
+    EXPECT_EQ(help.Out.rfind("Usage: moneypatch [OPTION]... AMOUNT FILE\n", 0), 0u) << help.Out;
+    EXPECT_NE(help.Out.find("\n  moneypatch --was 500 --in slot1-copy.sav 350 slot1.sav\n"),
+              std::string::npos);
+    // -h is --help, and either wins over what follows, as with getopt.
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"-h"}, {"-n", "--help", "--bogus"}, {"500", "-qh"}}) {
+        Outcome again = Run(arguments);
+        EXPECT_EQ(again.ExitCode, 0) << arguments[0];
+        EXPECT_EQ(again.Out, help.Out) << arguments[0];
+    }
+
+    Outcome version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Err, "");
+    EXPECT_TRUE(std::regex_match(
+        version.Out,
+        std::regex("moneypatch \\(Bramblecourt money patcher\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                   "Copyright \\(c\\) Bramblecourt money patcher contributors\n"
+                   "License: MIT\n")))
+        << version.Out;
+}
+
+#ifndef _WIN32
+
+TEST_F(MoneypatchConventions, OutputThatCannotBeWrittenIsAnError) {
+    const std::string path = Folder.File("save.dat");
+    struct Case {
+        std::vector<std::string> Arguments;
+        Bytes After; // the save is written before its message
+    };
+    const Case cases[] = {
+        {{"500", path}, Patched},
+        {{"-n", "500", path}, Stored(500)},
+        {{"--help"}, Stored(500)},
+        {{"--version"}, Stored(500)},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, Stored(500));
+        Outcome outcome = Run(c.Arguments, WithStdout(">/dev/full"));
+        EXPECT_EQ(outcome.ExitCode, 2) << c.Arguments[0];
+        EXPECT_EQ(outcome.Err, "moneypatch: write error: No space left on device\n");
+        EXPECT_EQ(ReadBytes(path), c.After);
+    }
+}
+
+TEST_F(MoneypatchConventions, ClosedStandardOutputFailsOnlyWhenSomethingWasMeantForIt) {
+    const std::string path = Folder.File("save.dat");
+    WriteBytes(path, Stored(500));
+    Outcome loud = Run({"--version"}, WithStdout(">&-"));
+    EXPECT_EQ(loud.ExitCode, 2);
+    EXPECT_EQ(loud.Err, "moneypatch: write error: Bad file descriptor\n");
+    Outcome quiet = Run({"-q", "500", path}, WithStdout(">&-"));
+    EXPECT_EQ(quiet.ExitCode, 0) << quiet.Err;
+    EXPECT_EQ(quiet.Err, "");
+    EXPECT_EQ(ReadBytes(path), Patched);
+}
+
+// Standard output is a pipe whose reader has already gone; SIGPIPE is left at its default,
+// as a shell leaves it, so the program has to set it aside itself.
+TEST_F(MoneypatchConventions, ClosedPipeIsAWriteErrorNotASilentDeath) {
+    const std::string path = Folder.File("save.dat"), err = Folder.File("stderr.txt");
+    WriteBytes(path, Stored(500));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    const std::string program =
+        Utf8(fs::read_symlink("/proc/self/exe").parent_path() / "moneypatch");
+    std::vector<std::string> arguments{program, "-n", "500", path};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ), 0);
+    close(pipeEnds[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadBytes(err), ([] {
+                  const std::string text = "moneypatch: write error: Broken pipe\n";
+                  return Bytes(text.begin(), text.end());
+              }()));
+    EXPECT_EQ(ReadBytes(path), Stored(500));
+}
+
+// Enough memory for the image, not for the list of its 8 Mi offsets: the failure comes
+// from the standard library (an allocation, or a thread that cannot be started), and still
+// ends with a message and exit code 2, after the load and before anything is printed.
+TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
+    const std::string path = Folder.File("zeros.dat");
+    const Bytes zeros(32u << 20, 0);
+    WriteBytes(path, zeros);
+    Outcome outcome = Run({"-n", "0", path}, WithPrefix("ulimit -v 90000; "));
+    EXPECT_EQ(outcome.ExitCode, 2);
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_TRUE(std::regex_match(
+        outcome.Err, std::regex("moneypatch: (out of memory|unexpected failure: .+)\n")))
+        << outcome.Err;
+    EXPECT_TRUE(ReadBytes(path) == zeros);
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,59 @@
+// Runs the real moneypatch program as a separate process, through the shell, and collects
+// its exit code and texts.
+#pragma once
+
+#include "TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace moneypatch::testing {
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// How the shell starts the program; the defaults catch both outputs in files.
+struct RunSetup {
+    // The shell's redirection of standard output instead (">/dev/full", ">&-"); Out then
+    // stays empty.
+    std::string StdoutRedirection;
+    // The folder the program runs in, for relative file names.
+    std::filesystem::path WorkingFolder;
+    // Shell text put before the program ("ulimit -v 1000;").
+    std::string Prefix;
+};
+
+inline RunSetup InFolder(std::filesystem::path folder) {
+    RunSetup setup;
+    setup.WorkingFolder = std::move(folder);
+    return setup;
+}
+inline RunSetup WithStdout(std::string redirection) {
+    RunSetup setup;
+    setup.StdoutRedirection = std::move(redirection);
+    return setup;
+}
+inline RunSetup WithPrefix(std::string prefix) {
+    RunSetup setup;
+    setup.Prefix = std::move(prefix);
+    return setup;
+}
+
+// The four stored bytes of an amount, least significant first.
+Bytes Stored(std::int32_t amount);
+// The parts one after another.
+Bytes Joined(std::initializer_list<Bytes> parts);
+
+class MoneypatchCommand : public ::testing::Test {
+protected:
+    Outcome Run(const std::vector<std::string>& arguments, const RunSetup& setup = {});
+
+    TempFolder Folder;
+};
+
+} // namespace moneypatch::testing
