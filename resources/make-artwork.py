@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork: the logo banner (logo.jpg), the program icon (MAINICON.ico,
+"""Draws the program's artwork: the logo banner (logo.jpg, 129 x 39, and logo@2x.jpg, the
+same drawing at twice the size for screens at 200 %), the program icon (MAINICON.ico,
 32 x 32, 16 colours) and the same icon as bramblecourt.png for Linux desktops.
 
 Run from this folder; needs ImageMagick's `convert` for the JPEG. The outputs are committed,
@@ -76,11 +77,12 @@ def write_png(path, pixels):
         out.write(png)
 
 
-def write_logo(path):
+def write_logo(path, scale=1):
+    """The banner drawn afresh at `scale` times its size, so that each copy is sharp."""
     subprocess.run([
-        "convert", "-size", "129x39", "gradient:#232a3a-#10131c",
-        "-font", "DejaVu-Sans-Bold", "-pointsize", "24", "-fill", "#f4e7b8",
-        "-gravity", "center", "-annotate", "+0+1", "GOLD",
+        "convert", "-size", f"{129 * scale}x{39 * scale}", "gradient:#232a3a-#10131c",
+        "-font", "DejaVu-Sans-Bold", "-pointsize", str(24 * scale), "-fill", "#f4e7b8",
+        "-gravity", "center", "-annotate", f"+0+{scale}", "GOLD",
         "-colorspace", "sRGB", "-type", "TrueColor", "-interlace", "none",
         "-sampling-factor", "2x2", "-strip", "-quality", "80", "jpeg:" + path,
     ], check=True)
@@ -91,3 +93,4 @@ if __name__ == "__main__":
     write_ico("MAINICON.ico", pixels)
     write_png("bramblecourt.png", pixels)
     write_logo("logo.jpg")
+    write_logo("logo@2x.jpg", 2)

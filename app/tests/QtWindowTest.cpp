@@ -1,6 +1,7 @@
 // The window as Qt shows it: layout, fonts, focus and keys, and the real modal windows.
 #include "FormFixture.h"
 #include "QtModalWindows.h"
+#include "QtPictures.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -10,10 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+// A picture in a failure message: its size, not its bytes.
+void PrintTo(const QImage& image, std::ostream* os) {
+    *os << image.width() << "x" << image.height() << " at ratio " << image.devicePixelRatio();
+}
 
 using namespace components;
 using namespace components::testing;
@@ -53,8 +61,85 @@ TEST_F(QtWindow, LogoIsTheStoredPictureAtItsOwnSize) {
     const QPixmap logo = static_cast<QLabel*>(Widget(Form1->Image1))->pixmap();
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.size(), QSize(129, 39));
+    EXPECT_EQ(logo.devicePixelRatio(), 1.0);
+    EXPECT_EQ(logo.toImage().convertToFormat(QImage::Format_RGB32),
+              QImage(":/LOGO").convertToFormat(QImage::Format_RGB32))
+        << "the stored picture itself, not a resampled copy";
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
+}
+
+QImage Rgb(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage Rgb(const QString& resource) {
+    return QImage(resource).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(QtPictures, EachScreenGetsTheSharpestCopyAtTheSameLayoutSize) {
+    struct Case {
+        qreal Ratio;
+        QSize Pixels;
+        const char* ExactCopyOf; // the stored copy shown pixel for pixel, or resampled
+    };
+    const Case cases[] = {
+        {1.0, {129, 39}, ":/LOGO"},    {1.25, {161, 49}, nullptr}, {1.5, {194, 59}, nullptr},
+        {2.0, {258, 78}, ":/LOGO@2x"}, {3.0, {387, 117}, nullptr},
+    };
+    ASSERT_EQ(QImage(":/LOGO@2x").size(), QSize(258, 78));
+    for (const Case& c : cases) {
+        const QPixmap logo = LoadPicture("LOGO", c.Ratio);
+        ASSERT_FALSE(logo.isNull()) << c.Ratio;
+        EXPECT_EQ(logo.size(), c.Pixels) << c.Ratio;
+        EXPECT_EQ(logo.devicePixelRatio(), c.Ratio) << c.Ratio;
+        EXPECT_EQ(logo.deviceIndependentSize().toSize(), QSize(129, 39)) << c.Ratio;
+        if (c.ExactCopyOf) {
+            EXPECT_EQ(Rgb(logo), Rgb(c.ExactCopyOf)) << c.Ratio;
+        }
+    }
+    // Above 100 % the picture comes from the finer drawing, even where it is resampled: its
+    // text is as crisp as the finer copy's, not the plain copy's pixels blown up.
+    const QImage fromFine = Rgb(LoadPicture("LOGO", 3.0));
+    const QImage fromFineByHand =
+        Rgb(":/LOGO@2x").scaled(387, 117, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(fromFine, fromFineByHand);
+    EXPECT_TRUE(LoadPicture("NO-SUCH-PICTURE", 2.0).isNull());
+}
+
+// The whole window on a screen at 200 %: run once more in a process of its own, since Qt
+// reads its scale factor when the application starts.
+TEST(QtWindowAt200Percent, LogoIsSharpAndTheLayoutUnchanged) {
+    if (QApplication::primaryScreen()->devicePixelRatio() != 2.0) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", "2");
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=QtWindowAt200Percent.LogoIsSharpAndTheLayoutUnchanged"});
+        ASSERT_TRUE(run.waitForFinished(50000));
+        const QString output = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+        return;
+    }
+    Application->DestroyForms();
+    Application->CreateForm(Form1);
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
+    ASSERT_EQ(Form1->Handle()->devicePixelRatioF(), 2.0);
+
+    const QPixmap logo = static_cast<QLabel*>(Form1->Image1->Handle())->pixmap();
+    EXPECT_EQ(logo.devicePixelRatio(), 2.0);
+    EXPECT_EQ(logo.size(), QSize(258, 78)) << "device pixels";
+    EXPECT_EQ(Rgb(logo), Rgb(":/LOGO@2x"));
+    for (const TLayoutRow& row : ExpectedLayout()) {
+        const TBounds& b = row.Bounds;
+        EXPECT_EQ(row.Control->Handle()->geometry(), QRect(b.Left, b.Top, b.Width, b.Height))
+            << row.Name << ", in layout pixels";
+    }
+    EXPECT_EQ(Form1->Handle()->size(), QSize(202, 107));
+    Application->DestroyForms();
 }
 
 TEST_F(QtWindow, CaptionsFitTheirControls) {
@@ -143,14 +228,29 @@ TEST(QtMessageBoxes, ErrorDisplayAddsTheFullStopWhereItBelongs) {
 }
 
 TEST(QtOpenDialog, IsSetUpForAnyFileNamePrefilled) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "some folder");
+    const std::string earlier = folder.File("some folder/slot.sav"); // need not exist
+
     QFileDialog dialog;
-    ConfigureOpenDialog(dialog, "/tmp/some folder/slot.sav");
+    ConfigureOpenDialog(dialog, earlier);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(dialog.isSizeGripEnabled());
     EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
     EXPECT_TRUE(dialog.nameFilters().isEmpty() ||
                 dialog.nameFilters() == QStringList{"All Files (*)"});
+    // Opens on the earlier file: its folder shown, its name filled in and chosen as it stands.
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.File("some folder"));
+    EXPECT_EQ(dialog.selectedFiles().join('|').toStdString(), earlier);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "slot.sav");
+
+    QFileDialog first;
+    ConfigureOpenDialog(first, "");
+    EXPECT_TRUE(first.findChild<QLineEdit*>("fileNameEdit")->text().isEmpty())
+        << "nothing to fill in before a file was first chosen";
 }
 
 // Waits, within the event loop, for a modal window of type T and hands it to `act`.

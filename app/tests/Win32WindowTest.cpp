@@ -1,15 +1,24 @@
 // The window as Windows shows it: the real child windows against the layout, styles, font,
-// picture, keys, and the settings of the dialog and message boxes.
+// picture at each screen's sharpness, keys, and the real dialog and message boxes.
 #include "FormFixture.h"
+#include "TempFolder.h"
+#include "WideText.h"
+#include "Win32Handles.h"
+#include "Win32ModalScript.h"
 #include "Win32ModalWindows.h"
+#include "Win32Pictures.h"
+#include "Win32Pixels.h"
 #include "Win32Toolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <commdlg.h>
+#include <dlgs.h>
+#include <vector>
 
 using namespace components;
 using namespace components::testing;
+using namespace moneypatch::testing;
 
 namespace components {
 void PrintTo(const TBounds& b, std::ostream* os) {
@@ -112,14 +121,46 @@ TEST_F(Win32Window, ButtonIsNeitherDefaultNorCancel) {
     EXPECT_NE(GetDlgCtrlID(Form1->Button3->Handle()), IDCANCEL);
 }
 
-TEST_F(Win32Window, LogoIsTheStoredPictureAtItsOwnSize) {
+TEST_F(Win32Window, LogoIsTheStoredPictureForTheScreenAtTheLayoutSize) {
     auto bitmap = reinterpret_cast<HBITMAP>(
         SendMessageW(Form1->Image1->Handle(), STM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_NE(bitmap, nullptr);
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    EXPECT_EQ(size.bmWidth, 129);
-    EXPECT_EQ(size.bmHeight, 39);
+    const TPixels shown = PixelsOf(bitmap);
+    EXPECT_EQ(shown.Width, win32::Scale(129));
+    EXPECT_EQ(shown.Height, win32::Scale(39));
+    const int dpi = win32::WindowDpi(Form1->Image1->Handle());
+    if (dpi == 96 || dpi == 192) {
+        EXPECT_EQ(shown, PixelsOf(win32::PictureResourceFor(L"LOGO", dpi)))
+            << "the stored copy itself, not a resampled one, at " << dpi << " dpi";
+    }
+}
+
+TEST(Win32Pictures, EachDpiGetsTheSharpestCopyAtTheSameLayoutSize) {
+    struct Case {
+        int Dpi;
+        const wchar_t* Resource;
+        LONG Width, Height;
+        bool Exact; // the resource pixel for pixel, not resampled
+    };
+    const Case cases[] = {
+        {96, L"LOGO", 129, 39, true},       {120, L"LOGO_2X", 161, 49, false},
+        {144, L"LOGO_2X", 194, 59, false},  {192, L"LOGO_2X", 258, 78, true},
+        {288, L"LOGO_2X", 387, 117, false},
+    };
+    win32::ComApartment com;
+    ASSERT_EQ(PixelsOf(L"LOGO").Width, 129);
+    ASSERT_EQ(PixelsOf(L"LOGO_2X").Width, 258);
+    for (const Case& c : cases) {
+        EXPECT_EQ(win32::PictureResourceFor(L"LOGO", c.Dpi), c.Resource) << c.Dpi;
+        win32::GdiObject<HBITMAP> logo(win32::LoadPicture(L"LOGO", c.Dpi));
+        const TPixels pixels = PixelsOf(logo.Get());
+        EXPECT_EQ(pixels.Width, c.Width) << c.Dpi;
+        EXPECT_EQ(pixels.Height, c.Height) << c.Dpi;
+        if (c.Exact) {
+            EXPECT_EQ(pixels, PixelsOf(c.Resource)) << c.Dpi;
+        }
+    }
+    EXPECT_EQ(win32::LoadPicture(L"NO-SUCH-PICTURE", 192), nullptr);
 }
 
 TEST_F(Win32Window, ClassicFontAndCaptionsThatFit) {
@@ -162,13 +203,115 @@ TEST_F(Win32Window, TabMovesBetweenEntryAndGoWhileEnterAndEscapeRunNothing) {
     EXPECT_EQ(GetFocus(), edit);
 }
 
-TEST(Win32ModalWindows, DialogAndMessageBoxSettings) {
-    EXPECT_EQ(win32::OpenDialogFlags(), DWORD{OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING});
-    EXPECT_EQ(win32::OpenDialogFlags() & OFN_FILEMUSTEXIST, 0u);
-    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::None) & (MB_ICONMASK | MB_TYPEMASK),
-              UINT{MB_OK});
-    EXPECT_EQ(win32::MessageBoxStyle(TMessageIcon::Error) & (MB_ICONMASK | MB_TYPEMASK),
-              UINT{MB_OK | MB_ICONERROR});
+std::wstring Text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+std::wstring CurrentFolder() {
+    std::wstring folder(MAX_PATH * 4, L'\0');
+    folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+    return folder;
+}
+std::wstring DialogText(HWND dialog, UINT message) {
+    std::wstring text(MAX_PATH * 4, L'\0');
+    const LRESULT length =
+        SendMessageW(dialog, message, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return text;
+}
+
+// The real common dialog, driven as a person would: it opens on the earlier file, takes a
+// new name that does not exist yet, and leaves the program's working folder where it was
+// (a removable disk or a share must not stay held by the program).
+TEST(Win32OpenDialog, OpensOnTheEarlierFileTakesANewNameAndKeepsTheWorkingFolder) {
+    TempFolder folder;
+    const std::wstring home = folder.Path().wstring();
+    CreateDirectoryW((home + L"\\saves").c_str(), nullptr);
+    WriteBytes(folder.File("saves/slot.sav"), {1, 2, 3, 4});
+    const std::wstring startedIn = CurrentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryW(home.c_str()));
+
+    TOpenDialog dialog;
+    dialog.FileName = folder.File("saves/slot.sav");
+    auto windows = MakeNativeModalWindows();
+    std::wstring prefilled, shownFolder;
+    LONG_PTR style = 0;
+    bool readOnlyShown = true;
+    WhenModalShows typeAndOpen([&](HWND box) {
+        prefilled = DialogText(box, CDM_GETSPEC);
+        shownFolder = DialogText(box, CDM_GETFOLDERPATH);
+        style = GetWindowLongPtrW(box, GWL_STYLE);
+        HWND readOnly = GetDlgItem(box, chx1);
+        readOnlyShown = readOnly && IsWindowVisible(readOnly);
+        SendMessageW(box, CDM_SETCONTROLTEXT, GetDlgItem(box, cmb13) ? cmb13 : edt1,
+                     reinterpret_cast<LPARAM>(L"new slot.sav"));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    const std::optional<std::string> chosen = windows->RunOpenDialog(dialog);
+    const std::wstring endedIn = CurrentFolder();
+    SetCurrentDirectoryW(startedIn.c_str());
+
+    ASSERT_TRUE(typeAndOpen.Acted);
+    EXPECT_EQ(prefilled, L"slot.sav");
+    EXPECT_EQ(shownFolder, home + L"\\saves");
+    EXPECT_FALSE(readOnlyShown) << "no read-only box";
+    EXPECT_EQ(style & WS_THICKFRAME, WS_THICKFRAME) << "resizable";
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(moneypatch::WideFromUtf8(*chosen), home + L"\\saves\\new slot.sav");
+    EXPECT_EQ(endedIn, home) << "the working folder stays where it was";
+}
+
+TEST(Win32OpenDialog, CancelChoosesNothing) {
+    TOpenDialog dialog;
+    dialog.FileName = "C:\\earlier.sav";
+    auto windows = MakeNativeModalWindows();
+    WhenModalShows cancel([](HWND box) { PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(windows->RunOpenDialog(dialog), std::nullopt);
+    EXPECT_TRUE(cancel.Acted);
+}
+
+// The real message box: the caption and text given, one OK button, an error icon only for
+// errors, and the main window waits (disabled) until it is dismissed.
+class Win32MessageBox : public Win32Window {};
+
+TEST_F(Win32MessageBox, OneOkButtonTheIconAsAskedAndTheWindowWaits) {
+    for (TMessageIcon icon : {TMessageIcon::None, TMessageIcon::Error}) {
+        std::wstring caption;
+        std::vector<std::wstring> buttons, texts;
+        bool iconShown = false, mainEnabled = true;
+        WhenModalShows read([&](HWND box) {
+            caption = Text(box);
+            mainEnabled = IsWindowEnabled(Form1->Handle());
+            for (HWND child = GetWindow(box, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t kind[16]{};
+                GetClassNameW(child, kind, 16);
+                const bool visible = IsWindowVisible(child);
+                const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+                if (std::wstring(kind) == L"Button" && visible)
+                    buttons.push_back(Text(child) + L"=" + std::to_wstring(GetDlgCtrlID(child)));
+                else if (std::wstring(kind) == L"Static" && visible &&
+                         (style & SS_TYPEMASK) == SS_ICON)
+                    iconShown = iconShown || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+                else if (visible && !Text(child).empty())
+                    texts.push_back(Text(child));
+            }
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        Application->SetModalWindows(MakeNativeModalWindows());
+        Application->ModalWindows().ShowMessageBox("Bramblecourt", "Stream read error.", icon);
+        Pump();
+
+        ASSERT_TRUE(read.Acted);
+        EXPECT_EQ(caption, L"Bramblecourt");
+        EXPECT_EQ(texts, std::vector<std::wstring>{L"Stream read error."});
+        EXPECT_EQ(buttons, std::vector<std::wstring>{L"OK=" + std::to_wstring(IDOK)});
+        EXPECT_EQ(iconShown, icon == TMessageIcon::Error);
+        EXPECT_FALSE(mainEnabled) << "the program waits while the box is up";
+        EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "and goes on once it is closed";
+    }
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The controls as Qt widgets.
 #include "Application.h"
 #include "Controls.h"
+#include "QtPictures.h"
 #include "QtText.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <limits>
 
@@ -69,11 +69,13 @@ void TButton::SetCaption(const std::string& caption) {
 TImage::TImage(TWinControl* parent) : TControl(parent, MakeChild<QLabel>(parent)) {}
 
 void TImage::LoadPictureResource(const std::string& name) {
-    QPixmap picture;
-    picture.load(QStringLiteral(":/") + FromUtf8(name), "JPEG");
-    As<QLabel>(Handle())->setPixmap(picture);
+    auto* label = As<QLabel>(Handle());
+    const QPixmap picture = LoadPicture(FromUtf8(name), label->devicePixelRatioF());
+    label->setPixmap(picture);
+    // The size in layout pixels, whichever copy the screen called for.
+    const QSize size = picture.deviceIndependentSize().toSize();
     if (AutoSize && !picture.isNull())
-        SetBounds({Bounds().Left, Bounds().Top, picture.width(), picture.height()});
+        SetBounds({Bounds().Left, Bounds().Top, size.width(), size.height()});
 }
 
 } // namespace components

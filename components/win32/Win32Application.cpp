@@ -51,9 +51,11 @@ int SystemDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
-// The classic dialog font: MS Sans Serif, 8 points.
+// The classic dialog font: MS Sans Serif, 8 points, which the layout holds as 11 pixels at
+// 96 dpi; scaled from those pixels like the rest of the layout (8 points at 192 dpi would
+// round to 21 pixels where the layout's 11 scale to 22).
 HFONT MakeDialogFont(int dpi) {
-    return CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    return CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }

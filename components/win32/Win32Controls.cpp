@@ -3,12 +3,11 @@
 #include "Controls.h"
 #include "WideText.h"
 #include "Win32Handles.h"
+#include "Win32Pictures.h"
 #include "Win32Toolkit.h"
 
 #include <commctrl.h>
 #include <map>
-#include <vector>
-#include <wincodec.h>
 
 namespace components {
 
@@ -53,44 +52,6 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     default:
         return DefSubclassProc(window, message, wParam, lParam);
     }
-}
-
-// Decodes a JPEG (or any picture Windows knows) into a bitmap, with Windows' own codecs.
-HBITMAP DecodePicture(const void* data, DWORD size) {
-    win32::ComPtr<IWICImagingFactory> factory;
-    win32::ComPtr<IWICStream> stream;
-    win32::ComPtr<IWICBitmapDecoder> decoder;
-    win32::ComPtr<IWICBitmapFrameDecode> frame;
-    win32::ComPtr<IWICFormatConverter> converter;
-    UINT width = 0, height = 0;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, factory.ReceiveVoid())) ||
-        FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size)) ||
-        FAILED(factory->CreateDecoderFromStream(
-            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive())) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) ||
-        FAILED(factory->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR,
-                                     WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->GetSize(&width, &height)))
-        return nullptr;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height); // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win32::GdiObject<HBITMAP> bitmap(
-        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap.Get() || FAILED(converter->CopyPixels(nullptr, width * 4, width * 4 * height,
-                                                      static_cast<BYTE*>(bits))))
-        return nullptr;
-    return bitmap.Release();
 }
 
 } // namespace
@@ -145,12 +106,9 @@ void TButton::SetCaption(const std::string& caption) {
 TImage::TImage(TWinControl* parent) : TControl(parent, MakeChild(parent, WC_STATICW, SS_BITMAP)) {}
 
 void TImage::LoadPictureResource(const std::string& name) {
-    std::wstring resourceName = moneypatch::WideFromUtf8(name);
-    HRSRC resource =
-        FindResourceW(nullptr, resourceName.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    HBITMAP picture = data ? DecodePicture(data, SizeofResource(nullptr, resource)) : nullptr;
+    // Drawn for the window's own screen: the sharp copy at 200 %, the plain one at 100 %.
+    const int dpi = win32::WindowDpi(Handle());
+    HBITMAP picture = win32::LoadPicture(moneypatch::WideFromUtf8(name), dpi);
     if (!picture)
         return;
     Pictures()[Handle()] = win32::GdiObject<HBITMAP>(picture);
@@ -158,8 +116,8 @@ void TImage::LoadPictureResource(const std::string& name) {
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
     if (AutoSize)
-        SetBounds({Bounds().Left, Bounds().Top, win32::Unscale(size.bmWidth),
-                   win32::Unscale(size.bmHeight)});
+        SetBounds({Bounds().Left, Bounds().Top, MulDiv(size.bmWidth, 96, dpi),
+                   MulDiv(size.bmHeight, 96, dpi)});
 }
 
 } // namespace components

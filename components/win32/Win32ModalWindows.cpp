@@ -40,7 +40,7 @@ public:
 } // namespace
 
 DWORD win32::OpenDialogFlags() {
-    return OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    return OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
 }
 
 UINT win32::MessageBoxStyle(TMessageIcon icon) {

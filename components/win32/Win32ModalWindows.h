@@ -7,7 +7,8 @@
 
 namespace components::win32 {
 
-// Explorer style, no read-only box, resizable; the file need not exist.
+// Explorer style, no read-only box, resizable; the file need not exist; the program's
+// working folder stays where it was (the save's folder may be a disk the user takes away).
 DWORD OpenDialogFlags();
 // One OK button; an error icon for the error display, none otherwise; every window of the
 // program waits while it is up.

@@ -1,0 +1,31 @@
+// Drives the real modal windows of Win32 (the common file dialog, message boxes) from a test,
+// on the thread that runs them.
+#pragma once
+
+#include <functional>
+#include <windows.h>
+
+namespace components::testing {
+
+// While it lives, runs `act` once on the first dialog-class window (a file dialog or message
+// box) that this thread shows, from a timer that the modal window's own message loop runs.
+// Should `act` leave it open, it is cancelled after ten seconds so that no test hangs.
+class WhenModalShows {
+public:
+    explicit WhenModalShows(std::function<void(HWND)> act);
+    ~WhenModalShows();
+    WhenModalShows(const WhenModalShows&) = delete;
+    WhenModalShows& operator=(const WhenModalShows&) = delete;
+
+    bool Acted = false;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+
+    static inline WhenModalShows* Current = nullptr;
+    std::function<void(HWND)> Act;
+    UINT_PTR Timer = 0;
+    int TicksSinceActing = 0;
+};
+
+} // namespace components::testing
