@@ -82,15 +82,17 @@ void TFileImage::SaveToFile(const std::string& path) const {
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(original.Get()) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(original.Get(), &info))
+        !GetFileInformationByHandle(original.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
         RaiseCannotCreate(path);
-    // Where the bytes live: the target of a symbolic link, so that the link stays a link.
-    const std::wstring final = FinalPathOf(original.Get());
-    if (final.empty())
-        RaiseCannotCreate(path);
+    // Where the bytes live: for a symbolic link its target, so that the link stays a link.
+    const bool link =
+        attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::wstring final = link ? FinalPathOf(original.Get()) : ExtendedPath(target);
 
-    // A second hard link would keep the old bytes under a new file: write into it instead.
-    if (info.nNumberOfLinks > 1) {
+    // A second hard link would keep the old bytes under a new file, and a link whose
+    // target cannot be named would be replaced itself: write into the file instead.
+    if (info.nNumberOfLinks > 1 || final.empty()) {
         WriteInPlace(original.Get(), Buffer.Bytes());
         return;
     }
