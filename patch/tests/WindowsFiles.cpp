@@ -17,37 +17,56 @@ UniqueHandle OpenToInspect(const std::string& path, DWORD access = 0) {
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-// True when a new file can be made in `folder` right now.
-bool TakesNewFiles(const std::filesystem::path& folder) {
-    UniqueHandle probe(CreateFileW((folder / L"probe.new").c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return static_cast<bool>(probe);
+using UnixFileName = char*(CDECL*)(const wchar_t*);
+
+// Where wine keeps a Windows path on the Linux side; empty outside wine.
+std::string UnixPathOf(const std::wstring& path) {
+    // Through void(*)(), the one cast between function types that says it is meant.
+    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    std::string unixPath;
+    if (char* name = unixFileName ? unixFileName(path.c_str()) : nullptr) {
+        unixPath = name;
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    return unixPath;
 }
 
-// Starts a Linux program through wine. Wine hands back no process to wait for, so the
-// caller watches for the program's effect instead.
-bool StartLinuxProgram(std::wstring commandLine) {
+// Runs a shell command on the Linux side and tells whether it exited with 0. Wine starts
+// Linux programs but hands back no process to wait for, so the command reports its exit
+// status in a file of its own, which appears whole (moved into place) when it is done.
+bool RunOnLinux(const std::string& command) {
+    static int runs = 0;
+    wchar_t temp[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, temp))
+        return false;
+    const std::wstring status = std::wstring(temp) + L"bramblecourt-linux-" +
+                                std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(++runs);
+    const std::string unixStatus = UnixPathOf(status);
+    if (unixStatus.empty())
+        return false;
+    std::wstring line =
+        WideFromUtf8("Z:\\bin\\sh -c \"" + command + "; echo $? > '" + unixStatus +
+                     ".part' && mv '" + unixStatus + ".part' '" + unixStatus + "'\"");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return false;
     UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
-    return true;
-}
 
-bool WaitFor(bool wanted, const std::filesystem::path& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (TakesNewFiles(folder) == wanted)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    const Bytes exitStatus = ReadBytes(Utf8(std::filesystem::path(status)));
+    DeleteFileW(status.c_str());
+    return exitStatus == Bytes{'0', '\n'};
 }
-
-using UnixFileName = char*(CDECL*)(const wchar_t*);
 
 } // namespace
 
@@ -81,28 +100,17 @@ bool OnWine() {
 }
 
 FolderRefusingNewFiles::FolderRefusingNewFiles(const std::filesystem::path& folder)
-    : Folder(folder) {
-    // Through void(*)(), the one cast between function types that says it is meant.
-    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixFileName)
-        return;
-    if (char* name = unixFileName(folder.c_str())) {
-        UnixFolder = name;
-        HeapFree(GetProcessHeap(), 0, name);
-    }
-    if (UnixFolder.empty() || UnixFolder.find('"') != std::string::npos)
-        return;
-    Refusing =
-        StartLinuxProgram(L"Z:\\usr\\bin\\chattr +i \"" + WideFromUtf8(UnixFolder) + L"\"") &&
-        WaitFor(false, Folder);
+    : UnixFolder(UnixPathOf(folder.native())) {
+    if (UnixFolder.empty() || UnixFolder.find('\'') != std::string::npos)
+        UnixFolder.clear();
+    else
+        Refusing = RunOnLinux("chattr +i '" + UnixFolder + "'");
 }
 
 FolderRefusingNewFiles::~FolderRefusingNewFiles() {
-    if (UnixFolder.empty())
-        return;
-    StartLinuxProgram(L"Z:\\usr\\bin\\chattr -i \"" + WideFromUtf8(UnixFolder) + L"\"");
-    WaitFor(true, Folder);
+    // Also after a failure: the flag may have been set all the same.
+    if (!UnixFolder.empty())
+        RunOnLinux("chattr -i '" + UnixFolder + "'");
 }
 
 } // namespace moneypatch::testing

@@ -39,7 +39,6 @@ public:
     bool Ready() const { return Refusing; }
 
 private:
-    std::filesystem::path Folder;
     std::string UnixFolder;
     bool Refusing = false;
 };
