@@ -141,9 +141,9 @@ TEST_F(FileImageWindowsTest, EveryMarkIsKeptThroughTheReplace) {
 TEST_F(FileImageWindowsTest, CreationTimeIsKept) {
     const std::string path = SaveWith500();
     const FILETIME longAgo{0x2A3B4C00, 0x01C0A000}; // in 2000
+    const bool set = SetCreationTime(path, longAgo);
     FILETIME created = CreationTimeOf(path);
-    if (!SetCreationTime(path, longAgo) ||
-        CompareFileTime(&longAgo, &(created = CreationTimeOf(path))) != 0)
+    if (!set || CompareFileTime(&longAgo, &created) != 0)
         GTEST_SKIP() << "this file system keeps no creation time of its own (wine on Linux)";
     const FileIdentity original = IdentityOf(path);
     Patch(path);
