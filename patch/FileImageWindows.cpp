@@ -1,92 +1,40 @@
 #include "Errors.h"
 #include "FileImage.h"
+#include "FileIoWindows.h"
+#include "ReplaceFileWindows.h"
+#include "TemporaryFileWindows.h"
 #include "UniqueHandle.h"
 #include "WideText.h"
-
-#include <algorithm>
-#include <random>
+#include "WriteInPlaceWindows.h"
 
 namespace moneypatch {
 namespace {
 
-// ReadFile and WriteFile move at most a DWORD's worth per call; large chunks keep calls few.
-constexpr DWORD Chunk = 1u << 30;
-
-std::size_t ReadFully(HANDLE file, std::uint8_t* buffer, std::size_t size, bool& failed) {
-    std::size_t done = 0;
-    failed = false;
-    while (done < size) {
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, Chunk)), got = 0;
-        if (!ReadFile(file, buffer + done, want, &got, nullptr)) {
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
+[[noreturn]] void WriteFailed() {
+    throw EWriteError(std::string(SWriteError));
 }
 
-bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk)), put = 0;
-        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0)
-            return false;
-        done += put;
-    }
-    return true;
+// The marks a new file takes over itself; ReplaceFileW is documented to merge them too,
+// but not every implementation does.
+constexpr DWORD KeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// A new file under a name nobody uses yet: the bytes go to a temporary file first, which
+// then takes the name in one move.
+void SaveAsNewFile(const std::string& path, const std::wstring& target,
+                   std::span<const std::uint8_t> bytes) {
+    const std::wstring final = ExtendedPath(target);
+    if (final.empty())
+        RaiseCannotCreate(path);
+    TemporaryFile temporary(FolderOf(final));
+    if (!temporary)
+        RaiseCannotCreate(path);
+    if (!WriteFully(temporary.Get(), bytes) || !FlushFileBuffers(temporary.Get()))
+        WriteFailed();
+    temporary.Close();
+    if (!MoveFileExW(temporary.Name().c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH))
+        RaiseCannotCreate(path);
+    temporary.Release();
 }
-
-// A new file beside the original, opened by us alone, removed again unless it is moved
-// over the original.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::wstring& target) {
-        std::random_device seed;
-        for (int attempt = 0; attempt < 16 && !File; ++attempt) {
-            Name = target + L".~" + std::to_wstring(seed()) + L".tmp";
-            File = UniqueHandle(CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!File && GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-        if (!File)
-            Name.clear();
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        File.Reset();
-        if (!Name.empty())
-            DeleteFileW(Name.c_str());
-    }
-
-    explicit operator bool() const { return static_cast<bool>(File); }
-    HANDLE Get() const { return File.Get(); }
-
-    void SetAttributes(DWORD attributes) {
-        FILE_BASIC_INFO basic{};
-        if (GetFileInformationByHandleEx(File.Get(), FileBasicInfo, &basic, sizeof basic)) {
-            basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-            SetFileInformationByHandle(File.Get(), FileBasicInfo, &basic, sizeof basic);
-        }
-    }
-
-    bool MoveOver(const std::wstring& target) {
-        File.Reset();
-        if (!MoveFileExW(Name.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return false;
-        Name.clear();
-        return true;
-    }
-
-private:
-    std::wstring Name;
-    UniqueHandle File;
-};
 
 } // namespace
 
@@ -120,31 +68,61 @@ void TFileImage::SaveToFile(const std::string& path) const {
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         RaiseCannotCreate(path);
-    // Opening the original for writing, shared with nobody, proves it is neither read-only
-    // nor held open elsewhere, and keeps it so until it is replaced (deletion is allowed so
-    // that the replacement can take its place).
+    // Opening the original for writing proves it is neither read-only nor being written
+    // elsewhere, and keeps other writers out until the save is done. Readers that let
+    // others write may stay; deleting is shared so that the replace can rename it.
     UniqueHandle original(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!original) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
             RaiseCannotCreate(path);
-    } else if (GetFileType(original.Get()) != FILE_TYPE_DISK) {
+        SaveAsNewFile(path, target, Buffer.Bytes());
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(original.Get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(original.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        RaiseCannotCreate(path);
+    // Where the bytes live: for a symbolic link its target, so that the link stays a link.
+    const bool link =
+        attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::wstring final = link ? FinalPathOf(original.Get()) : ExtendedPath(target);
+
+    // A second hard link would keep the old bytes under a new file, and a link whose
+    // target cannot be named would be replaced itself: write into the file instead.
+    if (info.nNumberOfLinks > 1 || final.empty()) {
+        WriteInPlace(original.Get(), Buffer.Bytes());
+        return;
+    }
+    TemporaryFile temporary(FolderOf(final));
+    if (!temporary) {
+        // The folder takes no new file, but the file itself may be written.
+        if (GetLastError() != ERROR_ACCESS_DENIED)
+            RaiseCannotCreate(path);
+        WriteInPlace(original.Get(), Buffer.Bytes());
+        return;
+    }
+    if (!WriteFully(temporary.Get(), Buffer.Bytes()) || !FlushFileBuffers(temporary.Get()))
+        WriteFailed();
+    temporary.SetAttributes(info.dwFileAttributes & KeptMarks);
+    temporary.Close();
+
+    const std::wstring backup = FreeNameIn(FolderOf(final), L".bak");
+    if (backup.empty())
+        RaiseCannotCreate(path);
+    switch (ReplaceKeepingIdentity(final, temporary.Name(), backup)) {
+    case ReplaceOutcome::Replaced:
+        temporary.Release();
+        return;
+    case ReplaceOutcome::OriginalInPlace:
+        // The new file could not stand in for the original; the original takes the bytes.
+        WriteInPlace(original.Get(), Buffer.Bytes());
+        return;
+    case ReplaceOutcome::Failed:
         RaiseCannotCreate(path);
     }
-
-    TemporaryFile temporary(target);
-    if (!temporary)
-        RaiseCannotCreate(path);
-    if (!WriteFully(temporary.Get(), Buffer.Bytes()) || !FlushFileBuffers(temporary.Get()))
-        throw EWriteError(std::string(SWriteError));
-    // The new file takes over the original's hidden, system and archive marks.
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        temporary.SetAttributes(
-            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-    original.Reset();
-    if (!temporary.MoveOver(target))
-        RaiseCannotCreate(path);
 }
 
 } // namespace moneypatch

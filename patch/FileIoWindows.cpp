@@ -1,0 +1,79 @@
+#include "FileIoWindows.h"
+
+#include <algorithm>
+
+namespace moneypatch {
+namespace {
+
+// ReadFile and WriteFile move at most a DWORD's worth per call; large chunks keep calls few.
+constexpr DWORD Chunk = 1u << 30;
+
+constexpr std::wstring_view ExtendedPrefix = L"\\\\?\\";
+
+} // namespace
+
+std::size_t ReadFully(HANDLE file, std::uint8_t* buffer, std::size_t size, bool& failed) {
+    std::size_t done = 0;
+    failed = false;
+    while (done < size) {
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, Chunk)), got = 0;
+        if (!ReadFile(file, buffer + done, want, &got, nullptr)) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk)), put = 0;
+        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+std::wstring ExtendedPath(const std::wstring& path) {
+    if (path.starts_with(ExtendedPrefix))
+        return path;
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return {};
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return {};
+    full.resize(length);
+    if (full.starts_with(L"\\\\.\\"))
+        return full; // a device: left as it is, and refused later as no disk file
+    if (full.starts_with(L"\\\\"))
+        return std::wstring(ExtendedPrefix) + L"UNC" + full.substr(1);
+    return std::wstring(ExtendedPrefix) + full;
+}
+
+std::wstring FinalPathOf(HANDLE file) {
+    constexpr DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length = GetFinalPathNameByHandleW(file, nullptr, 0, flags);
+    if (length == 0)
+        return {};
+    std::wstring path(length, L'\0');
+    length = GetFinalPathNameByHandleW(file, path.data(), length, flags);
+    if (length == 0 || length >= path.size())
+        return {};
+    path.resize(length);
+    // Always the \\?\ form (\\?\C:\… or \\?\UNC\…), but make sure of it.
+    return ExtendedPath(path);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    auto slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+} // namespace moneypatch

@@ -1,0 +1,40 @@
+// A new file beside the one a save replaces.
+#pragma once
+
+#include "UniqueHandle.h"
+
+#include <string>
+
+namespace moneypatch {
+
+// A free name in `folder` (\\?\ form), short so that the path stays near the original's
+// length: "~mp" and six hexadecimal digits, then `extension`. Empty when none was found.
+std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension);
+
+// Opened by us alone and removed again unless it is released once it took the
+// original's place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::wstring& folder);
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    // False when the file could not be made; GetLastError says why.
+    explicit operator bool() const { return static_cast<bool>(File); }
+    HANDLE Get() const { return File.Get(); }
+    const std::wstring& Name() const { return Path; }
+
+    // Takes over the original's hidden, system and archive marks.
+    void SetAttributes(DWORD attributes);
+    // Closes the handle; a replace needs the file closed.
+    void Close() { File.Reset(); }
+    // The file now stands under another name: no longer ours to remove.
+    void Release() { Path.clear(); }
+
+private:
+    std::wstring Path;
+    UniqueHandle File;
+};
+
+} // namespace moneypatch

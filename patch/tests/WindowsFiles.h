@@ -1,0 +1,46 @@
+// What the Windows file tests look at beyond the bytes: which file a name stands for, and
+// the conditions wine can or cannot produce.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <windows.h>
+
+namespace moneypatch::testing {
+
+// The file a name stands for: a replace gives the name another file, a write into the
+// original keeps it.
+struct FileIdentity {
+    DWORD Volume = 0;
+    ULONGLONG Index = 0;
+    DWORD Links = 0;
+};
+FileIdentity IdentityOf(const std::string& path);
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.Volume == b.Volume && a.Index == b.Index;
+}
+
+DWORD AttributesOf(const std::string& path);
+FILETIME CreationTimeOf(const std::string& path);
+bool SetCreationTime(const std::string& path, FILETIME time);
+
+bool OnWine();
+
+// While it lives, `folder` takes no new file and no rename, but the files in it stay
+// writable: the Linux immutable flag, set through wine (which can start Linux programs).
+// Ready() is false where that cannot be had (not wine, not privileged, no such flag).
+class FolderRefusingNewFiles {
+public:
+    explicit FolderRefusingNewFiles(const std::filesystem::path& folder);
+    ~FolderRefusingNewFiles();
+    FolderRefusingNewFiles(const FolderRefusingNewFiles&) = delete;
+    FolderRefusingNewFiles& operator=(const FolderRefusingNewFiles&) = delete;
+
+    bool Ready() const { return Refusing; }
+
+private:
+    std::string UnixFolder;
+    bool Refusing = false;
+};
+
+} // namespace moneypatch::testing
