@@ -22,16 +22,17 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The folder may not take a new file from this user. A full disk is not one of these: it is
-// reported, not worked around by writing into the original.
+// The folder may not take a new file from this user, or is mounted read-only with the file
+// mounted writable in it. A full disk is not one of these: it is reported, not worked around
+// by writing into the original.
 bool FolderRefusesNewFiles(int error) {
-    return error == EACCES || error == EPERM;
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // The original may not be renamed over here: a sticky folder and another user's file, or a
-// file mounted in place of itself.
+// file mounted over its own name.
 bool FolderRefusesRename(int error) {
-    return error == EACCES || error == EPERM || error == EBUSY;
+    return error == EACCES || error == EPERM || error == EBUSY || error == EXDEV;
 }
 
 // Fills the new file and makes it the original's double, in the order that keeps it all: the
