@@ -52,11 +52,21 @@ std::optional<std::vector<std::string>> AttributeNames(int fd) {
     return names;
 }
 
-bool CopyAttribute(int from, int to, const std::string& name) {
-    auto value = ReadSized([from, &name](char* buffer, std::size_t size) {
-        return fgetxattr(from, name.c_str(), buffer, size);
+std::optional<std::string> AttributeValue(int fd, const std::string& name) {
+    return ReadSized([fd, &name](char* buffer, std::size_t size) {
+        return fgetxattr(fd, name.c_str(), buffer, size);
     });
-    return value && fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0;
+}
+
+// An attribute the copy already holds with the same value (a security label given by the
+// same policy) is left alone: setting it might need a privilege that keeping it does not.
+bool CopyAttribute(int from, int to, const std::string& name) {
+    auto value = AttributeValue(from, name);
+    if (!value)
+        return false;
+    auto present = AttributeValue(to, name);
+    return (present && *present == *value) ||
+           fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0;
 }
 
 } // namespace
