@@ -20,8 +20,8 @@ bool SameOwner(const struct stat& a, const struct stat& b) {
 template <typename Read> std::optional<std::string> ReadSized(Read read) {
     for (;;) {
         ssize_t size = read(nullptr, 0);
-        if (size < 0)
-            return std::nullopt;
+        if (size <= 0)
+            return size == 0 ? std::optional(std::string()) : std::nullopt;
         std::string buffer(static_cast<std::size_t>(size), '\0');
         ssize_t got = read(buffer.data(), buffer.size());
         if (got < 0 && errno == ERANGE)
