@@ -27,9 +27,9 @@ struct TOriginalFile {
 bool ReplaceThroughNewFile(const std::string& target, const TOriginalFile* original,
                            std::span<const std::uint8_t> bytes, const std::string& path);
 
-// Writes `bytes` into the original through its locked descriptor: only the range from the
-// first to the last byte that differs from what the file holds, in one write, then syncs.
-// Raises EWriteError when that fails.
+// Writes `bytes` into the original through its locked descriptor: only the runs of bytes that
+// differ from what the file holds (those less than a page apart in one write), all found
+// before the first is written, then syncs. Raises EWriteError when that fails.
 void WriteIntoOriginal(const TOriginalFile& original, std::span<const std::uint8_t> bytes);
 
 } // namespace moneypatch
