@@ -207,6 +207,10 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
     const SharedSaveCase& c = GetParam();
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to set up other users' files and run as them";
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.WithoutProc)
+        GTEST_SKIP() << "a sanitized program cannot run without /proc (its leak check needs it)";
+#endif
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "moneypatch";
 
     const std::string folder = Root.File("shared");
@@ -227,6 +231,7 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
     const std::vector<std::string> entries = EntriesIn(folder);
 
     std::vector<std::string> command;
+    // A mount namespace of its own, so that /proc goes away for this run only.
     if (c.WithoutProc)
         command = {"unshare",
                    "-m",
