@@ -19,10 +19,12 @@ public:
     // when memory runs out and EReadError when the file does not read back at its size.
     void LoadFromFile(const std::string& path);
 
-    // Writes the image over the file at `path`. The new bytes go to a temporary file that
-    // replaces the original only once it is complete and on disk, so a failure leaves the
-    // original as it was. Raises EFCreateError when the file may not be replaced and
-    // EWriteError when the bytes cannot all be written.
+    // Writes the image over the file at `path`, changing its bytes and nothing else about it.
+    // Where a new file can fully stand in for the original, the bytes go to a temporary file
+    // that replaces the original only once it is complete and on disk, so a failure leaves
+    // the original as it was; otherwise the image is written into the original itself.
+    // Raises EFCreateError when the file may not be written (locked, read-only, not a file)
+    // and EWriteError when the bytes cannot all be written.
     void SaveToFile(const std::string& path) const;
 
     std::int32_t Size() const { return static_cast<std::int32_t>(Buffer.Size()); }

@@ -1,13 +1,12 @@
-// Loading and saving on Linux: special files, locks, links, permissions and failing disks.
+// Loading and saving on Linux: special files, files that change while read, and failing disks.
 #include "Errors.h"
 #include "FileImage.h"
+#include "FileImagePosixFixture.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
-#include "TempFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,20 +18,6 @@ using namespace moneypatch::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FileImagePosixTest : public ::testing::Test {
-protected:
-    // A file that holds the amount 500 once.
-    std::string SaveWith500(const std::string& name = "save.dat") {
-        const std::string path = Folder.File(name);
-        Bytes bytes = PatternBytes(1000);
-        bytes[10] = 0xF4, bytes[11] = 0x01, bytes[12] = 0, bytes[13] = 0;
-        WriteBytes(path, bytes);
-        return path;
-    }
-
-    TempFolder Folder;
-};
 
 TEST_F(FileImagePosixTest, FifoIsRefusedWithoutWaitingForAWriter) {
     const std::string path = Folder.File("pipe");
@@ -49,88 +34,6 @@ TEST_F(FileImagePosixTest, DevicesAreNeverRead) {
     for (const std::string path : {"/dev/zero", "/dev/null", "/dev/urandom"})
         EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); }),
                   "Cannot open file " + path);
-}
-
-TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
-    const std::string path = SaveWith500();
-    const Bytes original = ReadBytes(path);
-    TFileImage image;
-    image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
-
-    // A separate open file description locks like another process would.
-    int writer = open(path.c_str(), O_RDWR);
-    ASSERT_EQ(flock(writer, LOCK_EX), 0);
-    TFileImage other;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }),
-              "Cannot open file " + path);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
-              "Cannot create file " + path);
-    close(writer);
-
-    EXPECT_EQ(ReadBytes(path), original);
-    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
-}
-
-TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
-    const std::string path = SaveWith500();
-    const Bytes original = ReadBytes(path);
-    int reader = open(path.c_str(), O_RDONLY);
-    ASSERT_EQ(flock(reader, LOCK_SH), 0);
-    TFileImage image;
-    image.LoadFromFile(path);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
-              "Cannot create file " + path);
-    close(reader);
-    EXPECT_EQ(ReadBytes(path), original);
-}
-
-TEST_F(FileImagePosixTest, SymbolicLinkIsFollowedAndStaysALink) {
-    const std::string target = SaveWith500("real.dat");
-    const std::string link = Folder.File("link.dat");
-    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
-
-    TFileImage image;
-    image.LoadFromFile(link);
-    ASSERT_TRUE(PatchMoney(image, 500));
-    image.SaveToFile(link);
-
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), "real.dat");
-    EXPECT_EQ(ReadBytes(target)[10], 0xFF);
-    EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"link.dat", "real.dat"}));
-}
-
-TEST_F(FileImagePosixTest, DanglingLinkIsNotReplacedByAFile) {
-    const std::string link = Folder.File("link.dat");
-    ASSERT_EQ(symlink("gone.dat", link.c_str()), 0);
-    TFileImage image;
-    EXPECT_EQ(RaisedMessage<EFOpenError>([&] { image.LoadFromFile(link); }),
-              "Cannot open file " + link);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(link); }),
-              "Cannot create file " + link);
-    EXPECT_TRUE(fs::is_symlink(link));
-}
-
-TEST_F(FileImagePosixTest, PermissionBitsAndOwnerAreKept) {
-    const std::string path = SaveWith500();
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
-    }
-
-    TFileImage image;
-    image.LoadFromFile(path);
-    image.SaveToFile(path);
-
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    if (root) {
-        EXPECT_EQ(info.st_uid, 1234u);
-        EXPECT_EQ(info.st_gid, 5678u);
-    }
 }
 
 TEST_F(FileImagePosixTest, FileThatReadsLongerThanItsSizeIsAReadError) {

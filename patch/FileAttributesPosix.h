@@ -1,0 +1,21 @@
+// What a new file must take on from the original before it may stand in for it: owner and
+// group, permission bits, and every extended attribute (POSIX access lists are stored as ones).
+#pragma once
+
+#include <sys/stat.h>
+
+namespace moneypatch {
+
+// Gives `copy` the owner and group of `original`. Without privilege the owner may not be
+// given away, and some mounts fix the owner of every file; so the outcome is read back, not
+// assumed. True when owner and group came out the same.
+bool TakeOnOwner(int copy, const struct stat& original);
+
+// Gives `copy` the permission bits of `original` (after the owner, which would clear setuid
+// and setgid) and the extended attributes of the file open as `originalFd`, removing any that
+// `copy` got from its folder and the original lacks. True when the copy ended up with
+// exactly the original's owner, group, mode and attributes. A file system without extended
+// attributes has none to keep.
+bool TakeOnModeAndAttributes(int copy, int originalFd, const struct stat& original);
+
+} // namespace moneypatch

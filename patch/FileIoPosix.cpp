@@ -1,0 +1,53 @@
+#include "FileIoPosix.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace moneypatch {
+namespace {
+
+// `transfer(data, size, done)` moves up to `size` bytes and returns how many, 0 at the end of
+// the file, or -1 with errno set.
+template <typename Byte, typename Transfer>
+ssize_t Fully(std::span<Byte> bytes, Transfer transfer) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t moved = transfer(bytes.data() + done, bytes.size() - done, done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return -1;
+        if (moved == 0)
+            break;
+        done += static_cast<std::size_t>(moved);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+ssize_t ReadFully(int fd, std::span<std::uint8_t> buffer) {
+    return Fully(buffer, [fd](std::uint8_t* data, std::size_t size, std::size_t) {
+        return ::read(fd, data, size);
+    });
+}
+
+ssize_t ReadFullyAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+    return Fully(buffer, [fd, offset](std::uint8_t* data, std::size_t size, std::size_t done) {
+        return ::pread(fd, data, size, offset + static_cast<off_t>(done));
+    });
+}
+
+bool WriteFully(int fd, std::span<const std::uint8_t> bytes) {
+    return Fully(bytes, [fd](const std::uint8_t* data, std::size_t size, std::size_t) {
+               return ::write(fd, data, size);
+           }) == static_cast<ssize_t>(bytes.size());
+}
+
+bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+    return Fully(bytes, [fd, offset](const std::uint8_t* data, std::size_t size, std::size_t done) {
+               return ::pwrite(fd, data, size, offset + static_cast<off_t>(done));
+           }) == static_cast<ssize_t>(bytes.size());
+}
+
+} // namespace moneypatch

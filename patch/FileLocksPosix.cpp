@@ -1,0 +1,28 @@
+#include "FileLocksPosix.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace moneypatch {
+
+bool LockAgainstOthers(int fd, TLockKind kind) {
+    const bool shared = kind == TLockKind::Shared;
+    // Only EWOULDBLOCK is another program's lock; ENOLCK or EOPNOTSUPP mean there are no
+    // locks on this file system to honour.
+    if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+
+    // Whole-file record lock owned by this open file description, so that it conflicts with
+    // fcntl and lockf locks of other processes and not with anything else of ours.
+    struct flock record {};
+    record.l_type = shared ? F_RDLCK : F_WRLCK;
+    record.l_whence = SEEK_SET;
+    record.l_start = 0;
+    record.l_len = 0;
+    if (fcntl(fd, F_OFD_SETLK, &record) != 0 && (errno == EAGAIN || errno == EACCES))
+        return false;
+    return true;
+}
+
+} // namespace moneypatch
