@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's artwork: the logo banner (logo.jpg, 129 x 39, and logo@2x.jpg, the
 same drawing at twice the size for screens at 200 %), the program icon (MAINICON.ico,
-32 x 32, 16 colours) and the same icon as bramblecourt.png for Linux desktops.
+32 x 32, 16 colours) and the same icon as bramblecourt.png for Linux desktops, with a
+smooth 256 x 256 version of it (bramblecourt-256.png) for their larger views.
 
 Run from this folder; needs ImageMagick's `convert` for the JPEG. The outputs are committed,
 so a build never runs this."""
@@ -77,6 +78,49 @@ def write_png(path, pixels):
         out.write(png)
 
 
+def write_large_icon(path, size, samples=4):
+    """The icon's coin at SIZE x SIZE, each pixel the average of SAMPLES x SAMPLES points of
+    the same 32 x 32 geometry, so the rim and bar stay sharp and the edge is smooth."""
+    scale = SIZE / size
+    rows = []
+    for py in range(size):
+        row = bytearray()
+        for px in range(size):
+            totals = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    # coin_pixel takes pixel indices; their centres sit at index + 0.5.
+                    x = (px + (sx + 0.5) / samples) * scale - 0.5
+                    y = (py + (sy + 0.5) / samples) * scale - 0.5
+                    index = coin_pixel(x, y)
+                    if index:
+                        r, g, b = PALETTE[index]
+                        totals[0] += r
+                        totals[1] += g
+                        totals[2] += b
+                        totals[3] += 1
+            covered = totals[3]
+            if covered:
+                row += bytes(round(c / covered) for c in totals[:3])
+            else:
+                row += b"\0\0\0"
+            row.append(round(255 * covered / (samples * samples)))
+        rows.append(bytes(row))
+    write_rgba_png(path, size, rows)
+
+
+def write_rgba_png(path, size, rows):
+    """A square 8-bit RGBA PNG from rows of packed RGBA bytes."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    raw = b"".join(b"\0" + row for row in rows)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(png)
+
+
 def write_logo(path, scale=1):
     """The banner drawn afresh at `scale` times its size, so that each copy is sharp."""
     subprocess.run([
@@ -94,3 +138,4 @@ if __name__ == "__main__":
     write_png("bramblecourt.png", pixels)
     write_logo("logo.jpg")
     write_logo("logo@2x.jpg", 2)
+    write_large_icon("bramblecourt-256.png", 256)

@@ -1,0 +1,11 @@
+# Gives a Windows program its version information, from the project's one version number.
+function(bramblecourt_version_resource target description)
+    if(NOT WIN32 OR NOT TARGET ${target})
+        return()
+    endif()
+    set(BRAMBLECOURT_EXE ${target})
+    set(BRAMBLECOURT_EXE_DESCRIPTION ${description})
+    set(rc ${CMAKE_BINARY_DIR}/version/${target}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/version.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
