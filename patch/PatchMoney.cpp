@@ -56,8 +56,8 @@ TCountedPatch PatchMoneyCountingRunFills(TScan scan, std::span<std::uint8_t> byt
     return {run.Found, run.Rule.RunFills};
 }
 
-TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes,
-                                    std::int32_t amount, std::span<const TOlderSave> olderSaves) {
+TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
+                                    std::span<const TOlderSave> olderSaves) {
     auto run = RunPass(scan, bytes, amount, pass::TNarrowing(olderSaves));
     return {std::move(run.Rule.ReplacedOffsets), run.Rule.AmountMet};
 }

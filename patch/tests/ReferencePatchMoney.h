@@ -36,8 +36,7 @@ inline bool ReferencePatchMoney(std::span<std::uint8_t> bytes, std::int32_t amou
 }
 
 // The same loop with the narrowing condition asked at each match.
-inline TPatchReport ReferencePatchMoneyNarrowed(std::span<std::uint8_t> bytes,
-                                                std::int32_t amount,
+inline TPatchReport ReferencePatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
                                                 std::span<const TOlderSave> olderSaves) {
     const TStored pattern(amount), replacement(ReplacementMoney);
     TPatchReport report;
