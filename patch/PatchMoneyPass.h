@@ -9,7 +9,7 @@
 // an offset q+4 or later is still true afterwards. Offsets q+1..q+3 see the new bytes
 // FF E0 F5 05; they are checked again one by one, but only for the few amounts whose first
 // bytes could match there (05.., F5 05.., E0 F5 05..). For any other amount they cannot match.
-// A match that the rule turns down changes nothing, so the matches computed after it stand.
+// A match that the narrowing turns down changes nothing, so the matches computed after it stand.
 #pragma once
 
 #include "PatchMoney.h"
@@ -85,19 +85,41 @@ struct TReplaceEveryCountingRuns : TReplaceEvery {
 class TNarrowing {
 public:
     static constexpr bool Narrows = true;
+    struct TOlder {
+        const std::uint8_t* Data;
+        std::size_t Size;
+        std::uint8_t Bytes[4];
+        std::uint32_t Value;
+        bool HoldsAt(std::size_t at) const {
+            return Size >= 4 && at <= Size - 4 && Load32(Data + at) == Value;
+        }
+        // Which of the `width` offsets from p hold the amount, one by one: for the end of
+        // the save, where a vector load would reach past it.
+        std::uint64_t HoldsOneByOne(std::size_t p, std::size_t width) const {
+            std::uint64_t held = 0;
+            for (std::size_t k = 0; k < width; ++k)
+                held |= std::uint64_t{HoldsAt(p + k)} << k;
+            return held;
+        }
+    };
     explicit TNarrowing(std::span<const TOlderSave> olderSaves) {
-        for (const TOlderSave& older : olderSaves)
-            Older.push_back({older.Bytes.data(), older.Bytes.size(), StoredValue(older.Amount)});
+        for (const TOlderSave& older : olderSaves) {
+            TOlder o{older.Bytes.data(), older.Bytes.size(), {}, StoredValue(older.Amount)};
+            StoredBytes(older.Amount, o.Bytes);
+            Older.push_back(o);
+        }
     }
-    // Asked once for each match, in order.
+    std::span<const TOlder> OlderSaves() const { return Older; }
+    // Asked for each match the scan did not judge a block at a time, in order.
     bool Allows(std::size_t at) {
         AmountMet = true;
         for (const TOlder& older : Older) {
-            if (older.Size < 4 || at > older.Size - 4 || Load32(older.Data + at) != older.Value)
+            if (!older.HoldsAt(at))
                 return false;
         }
         return true;
     }
+    void Met() { AmountMet = true; }
     void Replaced(std::size_t at) { ReplacedOffsets.push_back(at); }
     void FillingRun() {}
 
@@ -105,11 +127,6 @@ public:
     bool AmountMet = false;
 
 private:
-    struct TOlder {
-        const std::uint8_t* Data;
-        std::size_t Size;
-        std::uint32_t Value;
-    };
     std::vector<TOlder> Older;
 };
 
@@ -139,28 +156,16 @@ template <class TRule> struct TPass {
         }
     }
 
-    // Every offset from `first` to `last` matches: replaces at `first` and every fourth
-    // offset after it, since none can match the bytes just written. Under narrowing, an
-    // offset turned down leaves the bytes alone and the next offset still matches.
+    // Every offset from `first` to `last` matches (and is held, under narrowing): replaces at
+    // `first` and every fourth offset after it, since none can match the bytes just written.
     void FillRun(std::size_t first, std::size_t last) {
         Rule.FillingRun();
         std::size_t q = first;
-        if constexpr (TRule::Narrows) {
-            while (q <= last) {
-                if (Rule.Allows(q)) {
-                    Store32(Data + q, Pattern.Replacement);
-                    Rule.Replaced(q);
-                    Found = true;
-                    q += 4;
-                } else {
-                    ++q;
-                }
-            }
-        } else {
-            for (; q <= last; q += 4)
-                Store32(Data + q, Pattern.Replacement);
-            Found = true;
+        for (; q <= last; q += 4) {
+            Store32(Data + q, Pattern.Replacement);
+            Rule.Replaced(q);
         }
+        Found = true;
         Next = q;
     }
 
@@ -172,8 +177,11 @@ template <class TRule> struct TPass {
         }
     }
 
-    // Handles one block of `Width` offsets from p, given which of them match now.
-    template <std::size_t Width> void Block(std::size_t p, std::uint64_t matches) {
+    // Handles one block of `Width` offsets from p, given which of them match now and, under
+    // narrowing, at which every older save holds its amount. Older saves do not change, so
+    // a match they do not hold is turned down without being looked at again.
+    template <std::size_t Width>
+    void Block(std::size_t p, std::uint64_t matches, std::uint64_t held = ~std::uint64_t{0}) {
         static_assert(Width <= 64);
         constexpr std::uint64_t whole =
             Width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << Width) - 1;
@@ -182,6 +190,11 @@ template <class TRule> struct TPass {
             return skip >= Width ? 0 : (whole << skip) & whole;
         };
         matches &= unjudged();
+        if constexpr (TRule::Narrows) {
+            if (matches)
+                Rule.Met();
+            matches &= held;
+        }
         // A run of the amount's one byte: replacements fall every four bytes from the first
         // unjudged offset.
         if (Pattern.Uniform && !Pattern.FollowPossible && matches != 0 && matches == unjudged()) {
@@ -189,13 +202,8 @@ template <class TRule> struct TPass {
             return;
         }
         while (matches) {
-            const std::size_t q = p + static_cast<std::size_t>(std::countr_zero(matches));
-            if (Rule.Allows(q)) {
-                ReplaceAt(q);
-                matches &= unjudged();
-            } else {
-                matches &= matches - 1;
-            }
+            ReplaceAt(p + static_cast<std::size_t>(std::countr_zero(matches)));
+            matches &= unjudged();
         }
     }
 };

@@ -3,8 +3,29 @@
 #ifdef MONEYPATCH_X86
 #include <immintrin.h>
 
+#include <vector>
+
 namespace moneypatch::pass {
 namespace {
+
+void Broadcast(const std::uint8_t (&bytes)[4], __m128i (&b)[4]) {
+    for (int k = 0; k < 4; ++k)
+        b[k] = _mm_set1_epi8(static_cast<char>(bytes[k]));
+}
+
+// Which of the 16 offsets from `at` hold the four bytes broadcast in `b`.
+std::uint64_t Matches16(const std::uint8_t* at, const __m128i (&b)[4]) {
+    auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)); };
+    __m128i all =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), b[0]), _mm_cmpeq_epi8(load(1), b[1])),
+                      _mm_and_si128(_mm_cmpeq_epi8(load(2), b[2]), _mm_cmpeq_epi8(load(3), b[3])));
+    return static_cast<unsigned>(_mm_movemask_epi8(all));
+}
+
+__attribute__((target("avx2"))) void Broadcast(const std::uint8_t (&bytes)[4], __m256i (&b)[4]) {
+    for (int k = 0; k < 4; ++k)
+        b[k] = _mm256_set1_epi8(static_cast<char>(bytes[k]));
+}
 
 // Which of the 32 offsets from `at` hold the pattern whose bytes are broadcast in `b`.
 __attribute__((target("avx2"))) std::uint32_t Matches32(const std::uint8_t* at,
@@ -33,33 +54,53 @@ __attribute__((target("avx2"))) bool MayMatch128(const std::uint8_t* at, const _
     return !_mm256_testz_si256(any, any);
 }
 
+// The four bytes of each older save's amount, broadcast once per pass: SSE2 takes several
+// instructions for each. (AVX2 broadcasts a byte in one, and its 32-byte alignment is more
+// than a vector's allocation promises everywhere.)
+struct TBroadcast128 {
+    __m128i B[4];
+};
+
+template <class TRule> std::vector<TBroadcast128> BroadcastOlder(const TPass<TRule>& pass) {
+    std::vector<TBroadcast128> broadcasts;
+    if constexpr (TRule::Narrows) {
+        for (const TNarrowing::TOlder& older : pass.Rule.OlderSaves()) {
+            broadcasts.emplace_back();
+            Broadcast(older.Bytes, broadcasts.back().B);
+        }
+    }
+    return broadcasts;
+}
+
 } // namespace
 
 template <class TRule> void ScanSse2(TPass<TRule>& pass) {
-    const __m128i b0 = _mm_set1_epi8(static_cast<char>(pass.Pattern.Bytes[0]));
-    const __m128i b1 = _mm_set1_epi8(static_cast<char>(pass.Pattern.Bytes[1]));
-    const __m128i b2 = _mm_set1_epi8(static_cast<char>(pass.Pattern.Bytes[2]));
-    const __m128i b3 = _mm_set1_epi8(static_cast<char>(pass.Pattern.Bytes[3]));
+    __m128i b[4];
+    Broadcast(pass.Pattern.Bytes, b);
+    const auto older = BroadcastOlder(pass);
     std::size_t p = 0;
     for (; p + 16 + 3 <= pass.Size; p += 16) {
-        const std::uint8_t* at = pass.Data + p;
-        auto load = [&](int k) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
-        };
-        __m128i all =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), b0), _mm_cmpeq_epi8(load(1), b1)),
-                          _mm_and_si128(_mm_cmpeq_epi8(load(2), b2), _mm_cmpeq_epi8(load(3), b3)));
-        if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(all)))
+        const std::uint64_t mask = Matches16(pass.Data + p, b);
+        if (!mask)
+            continue;
+        if constexpr (TRule::Narrows) {
+            // Which of these offsets every older save holds its amount at.
+            std::uint64_t held = 0xFFFF;
+            const auto saves = pass.Rule.OlderSaves();
+            for (std::size_t k = 0; k < saves.size(); ++k)
+                held &= saves[k].Size >= p + 16 + 3 ? Matches16(saves[k].Data + p, older[k].B)
+                                                    : saves[k].HoldsOneByOne(p, 16);
+            pass.template Block<16>(p, mask, held);
+        } else {
             pass.template Block<16>(p, mask);
+        }
     }
     pass.FinishFrom(p);
 }
 
 template <class TRule> __attribute__((target("avx2"))) void ScanAvx2(TPass<TRule>& pass) {
-    const __m256i b[4] = {_mm256_set1_epi8(static_cast<char>(pass.Pattern.Bytes[0])),
-                          _mm256_set1_epi8(static_cast<char>(pass.Pattern.Bytes[1])),
-                          _mm256_set1_epi8(static_cast<char>(pass.Pattern.Bytes[2])),
-                          _mm256_set1_epi8(static_cast<char>(pass.Pattern.Bytes[3]))};
+    __m256i b[4];
+    Broadcast(pass.Pattern.Bytes, b);
     std::size_t p = 0;
     for (; p + 128 + 3 <= pass.Size; p += 128) {
         // A cheap first look: the first two bytes of the pattern, 128 offsets at once. Only
@@ -69,8 +110,25 @@ template <class TRule> __attribute__((target("avx2"))) void ScanAvx2(TPass<TRule
         for (std::size_t half = p; half < p + 128; half += 64) {
             std::uint64_t mask = Matches32(pass.Data + half, b) |
                                  std::uint64_t{Matches32(pass.Data + half + 32, b)} << 32;
-            if (mask)
+            if (!mask)
+                continue;
+            if constexpr (TRule::Narrows) {
+                std::uint64_t held = ~std::uint64_t{0};
+                const auto saves = pass.Rule.OlderSaves();
+                for (const TNarrowing::TOlder& save : saves) {
+                    if (save.Size < half + 64 + 3) {
+                        held &= save.HoldsOneByOne(half, 64);
+                        continue;
+                    }
+                    __m256i ob[4];
+                    Broadcast(save.Bytes, ob);
+                    held &= Matches32(save.Data + half, ob) |
+                            std::uint64_t{Matches32(save.Data + half + 32, ob)} << 32;
+                }
+                pass.template Block<64>(half, mask, held);
+            } else {
                 pass.template Block<64>(half, mask);
+            }
         }
     }
     pass.FinishFrom(p);

@@ -83,7 +83,19 @@ const TOlderSave& DenseOlder() {
     return older;
 }
 
-enum class TMode { Patch, Listed, Narrowed, PlainLoop, Memchr };
+// Another older save of the dense run: random bytes with zeros at 500 places, so the
+// narrowing turns down nearly every match and the list stays short.
+const TOlderSave& DenseOlderFewZeros() {
+    static const Bytes bytes = [] {
+        Bytes b = MakeRandomBytes();
+        PlantAmounts(b, 0, true);
+        return b;
+    }();
+    static const TOlderSave older{bytes, 0};
+    return older;
+}
+
+enum class TMode { Patch, Listed, Narrowed, NarrowedToFew, PlainLoop, Memchr };
 
 struct TMethod {
     TMode Mode;
@@ -92,7 +104,9 @@ struct TMethod {
 constexpr TMethod Fast{TMode::Patch, TScan::Avx2}, Sse2{TMode::Patch, TScan::Sse2},
     Listed{TMode::Listed, TScan::Avx2}, ListedSse2{TMode::Listed, TScan::Sse2},
     Narrowed{TMode::Narrowed, TScan::Avx2}, NarrowedSse2{TMode::Narrowed, TScan::Sse2},
-    Plain{TMode::PlainLoop, TScan::Scalar}, Memchr{TMode::Memchr, TScan::Scalar};
+    NarrowedToFew{TMode::NarrowedToFew, TScan::Avx2},
+    NarrowedToFewSse2{TMode::NarrowedToFew, TScan::Sse2}, Plain{TMode::PlainLoop, TScan::Scalar},
+    Memchr{TMode::Memchr, TScan::Scalar};
 
 struct TOutcome {
     bool Found = false;
@@ -106,8 +120,9 @@ TOutcome RunMethod(TMethod method, Bytes& bytes, std::int32_t amount, const TOld
     case TMode::Patch:
         return {best ? PatchMoney(bytes, amount) : PatchMoneyWith(method.Scan, bytes, amount), {}};
     case TMode::Listed:
-    case TMode::Narrowed: {
-        const std::span<const TOlderSave> olderSaves(&older, method.Mode == TMode::Narrowed);
+    case TMode::Narrowed:
+    case TMode::NarrowedToFew: {
+        const std::span<const TOlderSave> olderSaves(&older, method.Mode != TMode::Listed);
         TPatchReport report = best ? PatchMoneyNarrowed(bytes, amount, olderSaves)
                                    : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves);
         return {!report.ReplacedOffsets.empty(), std::move(report.ReplacedOffsets)};
@@ -126,11 +141,12 @@ void CheckMethod(benchmark::State& state, TMethod method, const Bytes& input, st
                  const TOlderSave& older) {
     if (input.size() > (std::size_t{64} << 20) || method.Mode == TMode::Memchr)
         return;
-    const std::span<const TOlderSave> olderSaves(&older, method.Mode == TMode::Narrowed);
+    const bool listing = method.Mode == TMode::Listed || method.Mode == TMode::Narrowed ||
+                         method.Mode == TMode::NarrowedToFew;
+    const std::span<const TOlderSave> olderSaves(&older, listing && method.Mode != TMode::Listed);
     Bytes expected = input, actual = input;
     const TPatchReport wanted = testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
     const TOutcome got = RunMethod(method, actual, amount, older);
-    const bool listing = method.Mode == TMode::Listed || method.Mode == TMode::Narrowed;
     bench::NoteCheck(state, actual == expected && got.Found == !wanted.ReplacedOffsets.empty() &&
                                 (!listing || got.Offsets == wanted.ReplacedOffsets));
 }
@@ -164,7 +180,8 @@ void Absent(benchmark::State& state, TMethod method) {
 // The densest case there is: amount 0 over zeros, a replacement every four bytes.
 void Dense(benchmark::State& state, TMethod method) {
     auto& bytes = Zeros();
-    const TOlderSave& older = DenseOlder();
+    const TOlderSave& older =
+        method.Mode == TMode::NarrowedToFew ? DenseOlderFewZeros() : DenseOlder();
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(bytes.data(), 0, bytes.size());
@@ -198,6 +215,8 @@ MONEYPATCH_BENCH(Dense, Narrowed, Narrowed);
 MONEYPATCH_BENCH(Dense, Sse2, Sse2);
 MONEYPATCH_BENCH(Dense, ListedSse2, ListedSse2);
 MONEYPATCH_BENCH(Dense, NarrowedSse2, NarrowedSse2);
+MONEYPATCH_BENCH(Dense, NarrowedToFew, NarrowedToFew);
+MONEYPATCH_BENCH(Dense, NarrowedToFewSse2, NarrowedToFewSse2);
 MONEYPATCH_BENCH(Dense, PlainLoop, Plain);
 MONEYPATCH_BENCH(Dense, Memchr, Memchr);
 
@@ -205,6 +224,8 @@ int main(int argc, char** argv) {
     return bench::RunCheckedBenchmarks(argc, argv,
                                        {{"PatchMoney", "Listed"},
                                         {"PatchMoney", "Narrowed"},
+                                        {"PatchMoney", "NarrowedToFew"},
                                         {"Sse2", "ListedSse2"},
-                                        {"Sse2", "NarrowedSse2"}});
+                                        {"Sse2", "NarrowedSse2"},
+                                        {"Sse2", "NarrowedToFewSse2"}});
 }
