@@ -74,25 +74,45 @@ template <class TRule> std::vector<TBroadcast128> BroadcastOlder(const TPass<TRu
 
 } // namespace
 
+// The first block of 16 offsets from p with a match, or the end. Not inlined: a search with
+// no call in it keeps the broadcast bytes in registers, where a loop that also pushes
+// offsets onto a list would reload them for every block.
+struct TFound16 {
+    std::size_t At;
+    std::uint64_t Mask;
+};
+__attribute__((noinline)) TFound16 NextMatches16(const std::uint8_t* data, std::size_t size,
+                                                 std::size_t p, const __m128i (&b)[4]) {
+    for (; p + 16 + 3 <= size; p += 16) {
+        if (const std::uint64_t mask = Matches16(data + p, b))
+            return {p, mask};
+    }
+    return {p, 0};
+}
+
 template <class TRule> void ScanSse2(TPass<TRule>& pass) {
     __m128i b[4];
     Broadcast(pass.Pattern.Bytes, b);
-    const auto older = BroadcastOlder(pass);
     std::size_t p = 0;
-    for (; p + 16 + 3 <= pass.Size; p += 16) {
-        const std::uint64_t mask = Matches16(pass.Data + p, b);
-        if (!mask)
-            continue;
-        if constexpr (TRule::Narrows) {
+    if constexpr (TRule::Narrows) {
+        const auto older = BroadcastOlder(pass);
+        const auto saves = pass.Rule.OlderSaves();
+        for (;; p += 16) {
+            const TFound16 found = NextMatches16(pass.Data, pass.Size, p, b);
+            p = found.At;
+            if (!found.Mask)
+                break;
             // Which of these offsets every older save holds its amount at.
             std::uint64_t held = 0xFFFF;
-            const auto saves = pass.Rule.OlderSaves();
             for (std::size_t k = 0; k < saves.size(); ++k)
                 held &= saves[k].Size >= p + 16 + 3 ? Matches16(saves[k].Data + p, older[k].B)
                                                     : saves[k].HoldsOneByOne(p, 16);
-            pass.template Block<16>(p, mask, held);
-        } else {
-            pass.template Block<16>(p, mask);
+            pass.template Block<16>(p, found.Mask, held);
+        }
+    } else {
+        for (; p + 16 + 3 <= pass.Size; p += 16) {
+            if (const std::uint64_t mask = Matches16(pass.Data + p, b))
+                pass.template Block<16>(p, mask);
         }
     }
     pass.FinishFrom(p);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace moneypatch::bench {
 namespace {
@@ -13,22 +14,33 @@ int Failures = 0;
 // ("Sparse/Listed/real_time" is input Sparse, name Listed).
 class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that figures kept in a file read plainly.
+    TRecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
+            // With repetitions, the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
                 continue;
-            const std::string name = run.benchmark_name();
+            std::string name = run.benchmark_name();
+            if (median)
+                name = name.substr(0, name.rfind('_'));
             const auto slash = name.find('/');
-            const auto end = name.find('/', slash + 1);
             if (slash == std::string::npos)
                 continue;
-            Seconds[name.substr(0, slash)][name.substr(slash + 1, end - slash - 1)] =
-                run.GetAdjustedRealTime();
+            const auto end = name.find('/', slash + 1);
+            TTimes& times = Times[name.substr(0, slash)][name.substr(slash + 1, end - slash - 1)];
+            if (median || !times.Median)
+                times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
             Reported.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::map<std::string, double>> Seconds;
+    struct TTimes {
+        double Real = 0, Cpu = 0;
+        bool Median = false;
+    };
+    std::map<std::string, std::map<std::string, TTimes>> Times;
     std::set<std::string> Reported;
 };
 
@@ -50,13 +62,17 @@ int RunCheckedBenchmarks(int argc, char** argv,
     const std::size_t run = benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nthroughput beside the plain patch, measured in this run (1: as fast)\n");
-    for (const auto& [input, byName] : reporter.Seconds) {
+    // Real time is what a player waits; processor time holds steadier on a busy machine.
+    std::printf("\nthroughput beside the plain patch, measured in this run (1: as fast)\n"
+                "%-8s %-18s %-12s %5s %5s\n",
+                "input", "pass", "beside", "real", "cpu");
+    for (const auto& [input, byName] : reporter.Times) {
         for (const auto& [base, other] : ratios) {
             const auto b = byName.find(base), o = byName.find(other);
-            if (b != byName.end() && o != byName.end() && o->second > 0)
-                std::printf("%-8s %-14s vs %-12s %5.2f\n", input.c_str(), other.c_str(),
-                            base.c_str(), b->second / o->second);
+            if (b != byName.end() && o != byName.end() && o->second.Real > 0 && o->second.Cpu > 0)
+                std::printf("%-8s %-18s %-12s %5.2f %5.2f\n", input.c_str(), other.c_str(),
+                            base.c_str(), b->second.Real / o->second.Real,
+                            b->second.Cpu / o->second.Cpu);
         }
     }
     if (Failures) {
