@@ -36,7 +36,8 @@ struct TPatchReport {
 
 // The same pass as PatchMoney, with one more condition on each replacement: every older
 // save holds its own amount at that offset (an offset past an older save's end never
-// qualifies). With no older saves it replaces exactly what PatchMoney replaces.
+// qualifies). With no older saves it replaces exactly what PatchMoney replaces. The older
+// saves are only read, and must not share memory with `bytes`.
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
                                 std::span<const TOlderSave> olderSaves);
 

@@ -1,5 +1,9 @@
 // Throughput of the scan, side by side with the plain loop and with memchr over the same
-// buffers. Buffer size: BENCH_BYTES (default 1 GiB).
+// buffers, and of the listed (dry run) and narrowed passes beside the plain patch, on each
+// vector scan. Buffer size: BENCH_BYTES (default 1 GiB). On buffers of up to 64 MiB every
+// benchmark also holds its own result against the plain loop, and the run fails when one
+// differs or a benchmark gives no figure.
+#include "BenchmarkChecks.h"
 #include "PatchMoney.h"
 #include "PatchMoneyScans.h"
 #include "ReferencePatchMoney.h"
@@ -9,11 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace moneypatch;
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 std::size_t BufferSize() {
     const char* text = std::getenv("BENCH_BYTES");
@@ -22,99 +29,203 @@ std::size_t BufferSize() {
 
 // Random bytes that never hold 0xFF, so memchr for 0xFF reads the whole buffer, and hold
 // 500 only where it is planted (a replacement elsewhere would leave an 0xFF behind).
-std::vector<std::uint8_t>& RandomBytes() {
-    static std::vector<std::uint8_t> bytes = [] {
-        std::vector<std::uint8_t> b(BufferSize());
-        std::mt19937_64 random(1);
-        for (std::size_t i = 0; i + 8 <= b.size(); i += 8) {
-            std::uint64_t word = random();
-            for (int k = 0; k < 8; ++k)
-                b[i + k] = static_cast<std::uint8_t>((word >> (8 * k)) % 255);
-        }
-        for (std::size_t i = 0; i + 4 <= b.size(); ++i)
-            if (b[i] == 0xF4 && b[i + 1] == 0x01 && b[i + 2] == 0 && b[i + 3] == 0)
-                b[i] = 0x02;
-        return b;
-    }();
+Bytes MakeRandomBytes() {
+    Bytes b(BufferSize());
+    std::mt19937_64 random(1);
+    for (std::size_t i = 0; i + 8 <= b.size(); i += 8) {
+        std::uint64_t word = random();
+        for (int k = 0; k < 8; ++k)
+            b[i + k] = static_cast<std::uint8_t>((word >> (8 * k)) % 255);
+    }
+    for (std::size_t i = 0; i + 4 <= b.size(); ++i)
+        if (b[i] == 0xF4 && b[i + 1] == 0x01 && b[i + 2] == 0 && b[i + 3] == 0)
+            b[i] = 0x02;
+    return b;
+}
+
+Bytes& RandomBytes() {
+    static Bytes bytes = MakeRandomBytes();
     return bytes;
 }
 
-std::vector<std::uint8_t>& Zeros() {
-    static std::vector<std::uint8_t> bytes(BufferSize(), 0);
+Bytes& Zeros() {
+    static Bytes bytes(BufferSize(), 0);
     return bytes;
 }
 
-// 1,000 copies of 500 at fixed random offsets.
-void PlantAmounts(std::vector<std::uint8_t>& bytes) {
+// 1,000 copies of an amount at fixed random offsets; with `everyOther`, only at every
+// second of those offsets.
+void PlantAmounts(Bytes& bytes, std::int32_t amount, bool everyOther = false) {
+    const testing::TStored stored(amount);
     std::mt19937_64 random(2);
     for (int k = 0; k < 1000; ++k) {
         std::size_t at = random() % (bytes.size() - 4);
-        const std::uint8_t amount[4] = {0xF4, 0x01, 0x00, 0x00};
-        std::memcpy(bytes.data() + at, amount, 4);
+        if (!everyOther || k % 2 == 0)
+            std::memcpy(bytes.data() + at, stored.Bytes, 4);
     }
 }
 
-enum class TMethod { Fast, Sse2, Plain, Memchr };
+// The older save of a sparse run: the money was 350 at half the places that hold 500 now.
+const TOlderSave& SparseOlder() {
+    static const Bytes bytes = [] {
+        Bytes b = MakeRandomBytes();
+        PlantAmounts(b, 350, true);
+        return b;
+    }();
+    static const TOlderSave older{bytes, 350};
+    return older;
+}
 
-bool RunMethod(TMethod method, std::vector<std::uint8_t>& bytes, std::int32_t amount) {
-    switch (method) {
-    case TMethod::Fast:
-        return PatchMoney(bytes, amount);
-    case TMethod::Sse2:
-        return PatchMoneyWith(TScan::Sse2, bytes, amount);
-    case TMethod::Plain:
-        return testing::ReferencePatchMoney(bytes, amount);
-    case TMethod::Memchr:
-        return std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr;
+// The older save of a dense run: zeros as well, so every match needs the full check.
+const TOlderSave& DenseOlder() {
+    static const Bytes bytes(BufferSize(), 0);
+    static const TOlderSave older{bytes, 0};
+    return older;
+}
+
+// Another older save of the dense run: random bytes with zeros at 500 places, so the
+// narrowing turns down nearly every match and the list stays short.
+const TOlderSave& DenseOlderFewZeros() {
+    static const Bytes bytes = [] {
+        Bytes b = MakeRandomBytes();
+        PlantAmounts(b, 0, true);
+        return b;
+    }();
+    static const TOlderSave older{bytes, 0};
+    return older;
+}
+
+enum class TMode { Patch, Listed, Narrowed, NarrowedToFew, PlainLoop, Memchr };
+
+struct TMethod {
+    TMode Mode;
+    TScan Scan;
+};
+constexpr TMethod Fast{TMode::Patch, TScan::Avx2}, Sse2{TMode::Patch, TScan::Sse2},
+    Listed{TMode::Listed, TScan::Avx2}, ListedSse2{TMode::Listed, TScan::Sse2},
+    Narrowed{TMode::Narrowed, TScan::Avx2}, NarrowedSse2{TMode::Narrowed, TScan::Sse2},
+    NarrowedToFew{TMode::NarrowedToFew, TScan::Avx2},
+    NarrowedToFewSse2{TMode::NarrowedToFew, TScan::Sse2}, Plain{TMode::PlainLoop, TScan::Scalar},
+    Memchr{TMode::Memchr, TScan::Scalar};
+
+struct TOutcome {
+    bool Found = false;
+    std::vector<std::size_t> Offsets;
+};
+
+// The AVX2 methods run the entry points the program calls, which pick the best scan.
+TOutcome RunMethod(TMethod method, Bytes& bytes, std::int32_t amount, const TOlderSave& older) {
+    const bool best = method.Scan == TScan::Avx2;
+    switch (method.Mode) {
+    case TMode::Patch:
+        return {best ? PatchMoney(bytes, amount) : PatchMoneyWith(method.Scan, bytes, amount), {}};
+    case TMode::Listed:
+    case TMode::Narrowed:
+    case TMode::NarrowedToFew: {
+        const std::span<const TOlderSave> olderSaves(&older, method.Mode != TMode::Listed);
+        TPatchReport report = best ? PatchMoneyNarrowed(bytes, amount, olderSaves)
+                                   : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves);
+        return {!report.ReplacedOffsets.empty(), std::move(report.ReplacedOffsets)};
     }
-    return false;
+    case TMode::PlainLoop:
+        return {testing::ReferencePatchMoney(bytes, amount), {}};
+    case TMode::Memchr:
+        return {std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr, {}};
+    }
+    return {};
+}
+
+// Runs the method once more on `input`, outside the timing, and holds it against the plain
+// loop with the same condition.
+void CheckMethod(benchmark::State& state, TMethod method, const Bytes& input, std::int32_t amount,
+                 const TOlderSave& older) {
+    if (input.size() > (std::size_t{64} << 20) || method.Mode == TMode::Memchr)
+        return;
+    const bool listing = method.Mode == TMode::Listed || method.Mode == TMode::Narrowed ||
+                         method.Mode == TMode::NarrowedToFew;
+    const std::span<const TOlderSave> olderSaves(&older, listing && method.Mode != TMode::Listed);
+    Bytes expected = input, actual = input;
+    const TPatchReport wanted = testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
+    const TOutcome got = RunMethod(method, actual, amount, older);
+    bench::NoteCheck(state, actual == expected && got.Found == !wanted.ReplacedOffsets.empty() &&
+                                (!listing || got.Offsets == wanted.ReplacedOffsets));
 }
 
 void Sparse(benchmark::State& state, TMethod method) {
     auto& bytes = RandomBytes();
+    const TOlderSave& older = SparseOlder();
     for (auto _ : state) {
         state.PauseTiming();
-        PlantAmounts(bytes);
+        PlantAmounts(bytes, 500);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(RunMethod(method, bytes, 500));
+        benchmark::DoNotOptimize(RunMethod(method, bytes, 500, older));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    PlantAmounts(bytes, 500);
+    CheckMethod(state, method, bytes, 500, older);
 }
 
 void Absent(benchmark::State& state, TMethod method) {
     auto& bytes = RandomBytes();
+    const TOlderSave& older = SparseOlder();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RunMethod(method, bytes, 0x7EFEFEFE));
+        benchmark::DoNotOptimize(RunMethod(method, bytes, 0x7EFEFEFE, older));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    CheckMethod(state, method, bytes, 0x7EFEFEFE, older);
 }
 
 // The densest case there is: amount 0 over zeros, a replacement every four bytes.
 void Dense(benchmark::State& state, TMethod method) {
     auto& bytes = Zeros();
+    const TOlderSave& older =
+        method.Mode == TMode::NarrowedToFew ? DenseOlderFewZeros() : DenseOlder();
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(bytes.data(), 0, bytes.size());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(RunMethod(method, bytes, 0));
+        benchmark::DoNotOptimize(RunMethod(method, bytes, 0, older));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    std::memset(bytes.data(), 0, bytes.size());
+    CheckMethod(state, method, bytes, 0, older);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(Sparse, PatchMoney, TMethod::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Sparse, Sse2, TMethod::Sse2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Sparse, PlainLoop, TMethod::Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Sparse, Memchr, TMethod::Memchr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Absent, PatchMoney, TMethod::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Absent, PlainLoop, TMethod::Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Dense, PatchMoney, TMethod::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Dense, Sse2, TMethod::Sse2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Dense, PlainLoop, TMethod::Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Dense, Memchr, TMethod::Memchr)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define MONEYPATCH_BENCH(input, name, method)                                                      \
+    BENCHMARK_CAPTURE(input, name, method)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-BENCHMARK_MAIN();
+MONEYPATCH_BENCH(Sparse, PatchMoney, Fast);
+MONEYPATCH_BENCH(Sparse, Listed, Listed);
+MONEYPATCH_BENCH(Sparse, Narrowed, Narrowed);
+MONEYPATCH_BENCH(Sparse, Sse2, Sse2);
+MONEYPATCH_BENCH(Sparse, ListedSse2, ListedSse2);
+MONEYPATCH_BENCH(Sparse, NarrowedSse2, NarrowedSse2);
+MONEYPATCH_BENCH(Sparse, PlainLoop, Plain);
+MONEYPATCH_BENCH(Sparse, Memchr, Memchr);
+MONEYPATCH_BENCH(Absent, PatchMoney, Fast);
+MONEYPATCH_BENCH(Absent, PlainLoop, Plain);
+MONEYPATCH_BENCH(Dense, PatchMoney, Fast);
+MONEYPATCH_BENCH(Dense, Listed, Listed);
+MONEYPATCH_BENCH(Dense, Narrowed, Narrowed);
+MONEYPATCH_BENCH(Dense, Sse2, Sse2);
+MONEYPATCH_BENCH(Dense, ListedSse2, ListedSse2);
+MONEYPATCH_BENCH(Dense, NarrowedSse2, NarrowedSse2);
+MONEYPATCH_BENCH(Dense, NarrowedToFew, NarrowedToFew);
+MONEYPATCH_BENCH(Dense, NarrowedToFewSse2, NarrowedToFewSse2);
+MONEYPATCH_BENCH(Dense, PlainLoop, Plain);
+MONEYPATCH_BENCH(Dense, Memchr, Memchr);
+
+int main(int argc, char** argv) {
+    return bench::RunCheckedBenchmarks(argc, argv,
+                                       {{"PatchMoney", "Listed"},
+                                        {"PatchMoney", "Narrowed"},
+                                        {"PatchMoney", "NarrowedToFew"},
+                                        {"Sse2", "ListedSse2"},
+                                        {"Sse2", "NarrowedSse2"},
+                                        {"Sse2", "NarrowedToFewSse2"}});
+}

@@ -2,6 +2,7 @@
 #include "PatchMoney.h"
 #include "PatchMoneyScans.h"
 #include "ReferencePatchMoney.h"
+#include "ReferenceScanCases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,41 +11,11 @@
 
 using namespace moneypatch;
 using namespace moneypatch::testing;
-using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// Bytes that make up the amounts below and the replacement, so matches, overlaps and
-// matches completed by a replacement all turn up often.
-constexpr std::uint8_t Hostile[] = {0x00, 0x01, 0x05, 0xE0, 0xF5, 0xFF};
-
-std::vector<std::int32_t> Amounts() {
-    std::vector<std::int32_t> amounts{0,
-                                      1,
-                                      -1,
-                                      500,
-                                      0x01010101,
-                                      ReplacementMoney,
-                                      0x0005F5E0,
-                                      0x00F5E0FF,
-                                      0x05F5E005,
-                                      0x0505F5E0,
-                                      0x050505F5,
-                                      0x05050505,
-                                      static_cast<std::int32_t>(0xE0FFFFFF)};
-    // Every amount whose bytes come from the hostile alphabet with a replacement byte first.
-    for (std::uint8_t a : {0x05, 0xF5, 0xE0})
-        for (std::uint8_t b : Hostile)
-            amounts.push_back(static_cast<std::int32_t>(a | b << 8 | 0x05u << 16 | 0xF5u << 24));
-    return amounts;
-}
-
-class FastScan : public ::testing::TestWithParam<TScan> {
+class FastScan : public EveryScan {
 protected:
-    void SetUp() override {
-        if (!ScanSupported(GetParam()))
-            GTEST_SKIP() << "this processor lacks that instruction set";
-    }
     void ExpectSameAsReference(const Bytes& input, std::int32_t amount, const char* what) {
         Bytes expected = input, actual = input;
         const bool expectedFound = ReferencePatchMoney(expected, amount);
@@ -70,10 +41,7 @@ TEST_P(FastScan, MatchesThePlainLoopOnHostileBuffersOfEveryLength) {
 TEST_P(FastScan, MatchesThePlainLoopAtEveryAlignmentAndBlockBoundary) {
     // One copy of the amount, or of the amount overlapping itself, placed at every offset.
     for (std::int32_t amount : Amounts()) {
-        const auto bits = static_cast<std::uint32_t>(amount);
-        const Bytes copy{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                         static_cast<std::uint8_t>(bits >> 16),
-                         static_cast<std::uint8_t>(bits >> 24)};
+        const Bytes copy = StoredCopy(amount);
         for (std::size_t at = 0; at + 8 <= 200; ++at) {
             Bytes input(200, 0x77);
             std::copy(copy.begin(), copy.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
@@ -115,6 +83,22 @@ TEST_P(FastScan, RunOfTheAmountAfterAGapThatEndedTheLastBlock) {
     }
 }
 
+TEST_P(FastScan, FillsARunOfAOneByteAmountBlockByBlock) {
+    if (GetParam() == TScan::Scalar)
+        GTEST_SKIP() << "the plain loop has no blocks to fill";
+    for (std::uint8_t fill : {0x00, 0x01, 0xEB}) {
+        const Bytes input(4096, fill);
+        const auto amount = static_cast<std::int32_t>(fill * 0x01010101u);
+        Bytes expected = input, actual = input;
+        ReferencePatchMoney(expected, amount);
+        const TCountedPatch counted = PatchMoneyCountingRunFills(GetParam(), actual, amount);
+        EXPECT_TRUE(counted.Found);
+        EXPECT_EQ(actual, expected) << "fill " << int{fill};
+        // At least one block in every 128 bytes is filled at once, not match by match.
+        EXPECT_GE(counted.RunFills, input.size() / 128) << "fill " << int{fill};
+    }
+}
+
 TEST_P(FastScan, MatchesThePlainLoopOnALargeRandomBuffer) {
     std::mt19937 random(7);
     Bytes input(1 << 20);
@@ -128,16 +112,6 @@ TEST_P(FastScan, MatchesThePlainLoopOnALargeRandomBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, FastScan,
-                         ::testing::Values(TScan::Scalar, TScan::Sse2, TScan::Avx2),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case TScan::Sse2:
-                                 return std::string("Sse2");
-                             case TScan::Avx2:
-                                 return std::string("Avx2");
-                             default:
-                                 return std::string("Scalar");
-                             }
-                         });
+                         ::testing::Values(TScan::Scalar, TScan::Sse2, TScan::Avx2), ScanName);
 
 } // namespace
