@@ -6,8 +6,14 @@ fail() {
     exit 1
 }
 
-# make_save PATH MIB AMOUNT_BYTES...: random bytes with each amount (given as printf escapes,
-# e.g. '\xf4\x01\x00\x00') planted at 100 fixed offsets spread through the file.
+# plant PATH OFFSET AMOUNT_BYTES: an amount (given as printf escapes, e.g. '\xf4\x01\x00\x00')
+# written over the file's bytes at OFFSET.
+plant() {
+    printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# make_save PATH MIB AMOUNT_BYTES...: random bytes with each amount planted at 100 offsets
+# spread through the file, each amount at offsets of its own.
 make_save() {
     local path=$1 mib=$2
     shift 2
@@ -15,16 +21,37 @@ make_save() {
     local k amount=0
     for bytes in "$@"; do
         for k in $(seq 1 100); do
-            printf "$bytes" | dd of="$path" bs=1 seek=$(((k * 2654435761 + amount * 7919) % ((mib << 20) - 4))) \
-                conv=notrunc status=none
+            plant "$path" $(((k * 2654435761 + amount * 7919) % ((mib << 20) - 4))) "$bytes"
         done
         amount=$((amount + 1))
     done
 }
+
+# same_file A B: whether the two files hold the same bytes.
+same_file() { cmp -s "$1" "$2"; }
 
 checksum() { sha256sum <"$1" | cut -d' ' -f1; }
 
 # Everything in a folder other than the named file.
 others_in() {
     find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%f\n'
+}
+
+# Microseconds on a clock that only moves forward within one run of a test.
+now_us() { echo $((${EPOCHREALTIME/./})); }
+
+# sample_io PID: sets `bytes_read` and `bytes_written` to what the running process PID has
+# read and written so far; fails once it has ended (a process that has exited is not running,
+# even before it is waited for).
+sample_io() {
+    local key value state
+    read -r _ _ state _ 2>/dev/null <"/proc/$1/stat" || return 1
+    [[ $state != Z ]] || return 1
+    bytes_read=0 bytes_written=0
+    { while read -r key value; do
+        case $key in
+        rchar:) bytes_read=$value ;;
+        wchar:) bytes_written=$value ;;
+        esac
+    done <"/proc/$1/io"; } 2>/dev/null || return 1
 }
