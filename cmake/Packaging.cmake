@@ -17,9 +17,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "amount is stored as a 4-byte little-endian integer, at any byte offset,"
     "becomes 99999999, and a message says whether the amount was found."
     ""
-    "A failed save never damages the file: the new bytes replace it only once"
-    "they are complete and on disk. The moneypatch command does the same from a"
-    "terminal or a script.")
+    "A failed save leaves the file as it was: the new bytes normally replace it"
+    "only once they are complete and on disk, and owner, permissions and links"
+    "are kept. The moneypatch command does the same from a terminal or a script,"
+    "and can look before it writes, keep a backup, and narrow the places down"
+    "with an older copy of the save.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Only binary packages: the source is the repository.
