@@ -176,8 +176,8 @@ void SaveOverLinkedFile(const std::string& source, const std::string& path,
     TFileImage image;
     image.LoadFromFile(source);
     image.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), ReadBytes(source));
-    EXPECT_EQ(ReadBytes(other), ReadBytes(source));
+    EXPECT_TRUE(ReadBytes(path) == ReadBytes(source)) << "the file does not hold the image";
+    EXPECT_TRUE(ReadBytes(other) == ReadBytes(source)) << "the second name sees other bytes";
 }
 
 TEST_F(FileImagePosixTest, WritingIntoTheFileItselfGivesItExactlyTheImage) {
@@ -192,12 +192,22 @@ TEST_F(FileImagePosixTest, WritingIntoTheFileItselfGivesItExactlyTheImage) {
     Bytes edges = PatternBytes(3000, 7);
     const Bytes longer = PatternBytes(5000, 9);
     edges.front() ^= 1, edges.back() ^= 1; // the widest range of one size
+    // Larger than the chunk the comparison reads at a time, with changes more than a page
+    // apart, one across the chunk boundary, and the last byte: several runs to write.
+    const Bytes large = PatternBytes(3 << 20, 11);
+    Bytes scattered = large;
+    for (std::size_t at :
+         {std::size_t{10}, std::size_t{10 + 5000}, (std::size_t{1} << 20) - 2,
+          (std::size_t{1} << 20) + 1, (std::size_t{2} << 20) + 7, scattered.size() - 1})
+        scattered[at] ^= 0x5A;
     const std::vector<Bytes> images = {
         edges,
         PatternBytes(3000, 7), // nothing changed
         PatternBytes(1200, 8), // shorter
         longer,
         Bytes(longer.begin(), longer.begin() + 4000), // shorter, with the same head
+        large,
+        scattered,
         {},
     };
     for (std::size_t i = 0; i < images.size(); ++i) {
