@@ -83,9 +83,11 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
     TemporaryBackup temporary(backupPath);
     if (!temporary || !WriteFully(temporary.Get(), originalBytes))
         BackupFailed(backupPath);
-    // Keeping the owner needs privilege; without it the backup is simply the caller's.
-    // Before the mode, since a change of owner may clear the set-id bits.
-    if (::fchown(temporary.Get(), original.st_uid, original.st_gid) != 0) {
+    // Keeping the owner needs privilege; without it the backup is simply the caller's, but
+    // its group may still be kept where the caller is a member of it. Before the mode, since
+    // a change of owner may clear the set-id bits.
+    if (::fchown(temporary.Get(), original.st_uid, original.st_gid) != 0 &&
+        ::fchown(temporary.Get(), static_cast<uid_t>(-1), original.st_gid) != 0) {
         // Not a failure of the backup.
     }
     if (::fchmod(temporary.Get(), original.st_mode & 07777) != 0 || ::fsync(temporary.Get()) != 0)

@@ -3,7 +3,9 @@
 
 #include "ByteBuffer.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,8 +25,9 @@ public:
     // Where a new file can fully stand in for the original, the bytes go to a temporary file
     // that replaces the original only once it is complete and on disk, so a failure leaves
     // the original as it was; otherwise the image is written into the original itself.
-    // Raises EFCreateError when the file may not be written (locked, read-only, not a file)
-    // and EWriteError when the bytes cannot all be written.
+    // Raises EFCreateError when the file may not be written (locked, read-only, not a file,
+    // or changed since the image was loaded from it, so that another program's save is not
+    // silently undone) and EWriteError when the bytes cannot all be written.
     void SaveToFile(const std::string& path) const;
 
     std::int32_t Size() const { return static_cast<std::int32_t>(Buffer.Size()); }
@@ -32,7 +35,15 @@ public:
     std::span<const std::uint8_t> Bytes() const { return Buffer.Bytes(); }
 
 private:
+    // The file the image was last loaded from or saved to, as it was then: its identity,
+    // size and times, so that a save over it can tell that someone else wrote it meanwhile.
+    struct TFileState {
+        std::string Path;
+        std::array<std::uint64_t, 8> Fields{};
+    };
+
     TByteBuffer Buffer;
+    mutable std::optional<TFileState> Known;
 };
 
 } // namespace moneypatch

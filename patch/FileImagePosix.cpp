@@ -56,10 +56,28 @@ bool MayBeReplaced(const TOriginalFile& original) {
     return original.Info.st_nlink == 1;
 }
 
+// What tells one version of a file from another: which file it is, its size and the times
+// every write and every rename over it changes.
+std::array<std::uint64_t, 8> StateOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::uint64_t>(info.st_mtim.tv_sec),
+            static_cast<std::uint64_t>(info.st_mtim.tv_nsec),
+            static_cast<std::uint64_t>(info.st_ctim.tv_sec),
+            static_cast<std::uint64_t>(info.st_ctim.tv_nsec),
+            0};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 void TFileImage::LoadFromFile(const std::string& path) {
     Buffer.Allocate(0);
+    Known.reset();
     // Non-blocking, so that a FIFO or a device cannot stall the program before it is refused.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
@@ -80,11 +98,20 @@ void TFileImage::LoadFromFile(const std::string& path) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError));
     }
+    Known = TFileState{path, StateOf(info)};
 }
 
 void TFileImage::SaveToFile(const std::string& path) const {
     IgnoreFileSizeSignal();
     const std::string target = ReplacedPath(path);
+    // The file now holds this image: a later save of it over the file is no lost update.
+    const auto remember = [&] {
+        struct stat info {};
+        if (stat(target.c_str(), &info) == 0)
+            Known = TFileState{path, StateOf(info)};
+        else
+            Known.reset();
+    };
 
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
@@ -96,15 +123,24 @@ void TFileImage::SaveToFile(const std::string& path) const {
         if (errno != ENOENT || lstat(target.c_str(), &existing) == 0 ||
             !ReplaceThroughNewFile(target, nullptr, Buffer.Bytes(), path))
             RaiseCannotCreate(path);
+        remember();
         return;
     }
     if (fstat(fd.Get(), &original.Info) != 0 || !S_ISREG(original.Info.st_mode) ||
-        (original.Info.st_mode & 0222) == 0 || !LockAgainstOthers(fd.Get(), TLockKind::Exclusive))
+        (original.Info.st_mode & 0222) == 0 || !LockAgainstOthers(fd.Get(), TLockKind::Exclusive) ||
+        fstat(fd.Get(), &original.Info) != 0)
+        RaiseCannotCreate(path);
+    // Nothing holds the file between the load and the save: another program may have saved
+    // it meanwhile, or renamed a new file over it between our open and our lock. Writing
+    // now would undo its save while it reports success.
+    struct stat named {};
+    if (stat(target.c_str(), &named) != 0 || !SameFile(named, original.Info) ||
+        (Known && Known->Path == path && Known->Fields != StateOf(original.Info)))
         RaiseCannotCreate(path);
 
-    if (MayBeReplaced(original) && ReplaceThroughNewFile(target, &original, Buffer.Bytes(), path))
-        return;
-    WriteIntoOriginal(original, Buffer.Bytes());
+    if (!MayBeReplaced(original) || !ReplaceThroughNewFile(target, &original, Buffer.Bytes(), path))
+        WriteIntoOriginal(original, Buffer.Bytes());
+    remember();
 }
 
 } // namespace moneypatch

@@ -7,6 +7,9 @@
 #include "WideText.h"
 #include "WriteInPlaceWindows.h"
 
+#include <array>
+#include <optional>
+
 namespace moneypatch {
 namespace {
 
@@ -36,15 +39,48 @@ void SaveAsNewFile(const std::string& path, const std::wstring& target,
     temporary.Release();
 }
 
+using TState = std::array<std::uint64_t, 8>;
+
+// What tells one version of a file from another: which file it is, its size and the time
+// every write changes.
+TState StateOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+            (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                info.ftLastWriteTime.dwLowDateTime,
+            0,
+            0,
+            0,
+            0};
+}
+
+std::optional<TState> StateAt(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &info))
+        return std::nullopt;
+    return StateOf(info);
+}
+
+// Saves `bytes` over `path`; `loaded` is the file's state when the image was read from it,
+// if it was, so that a file someone else saved since is refused rather than overwritten.
+void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes, const TState* loaded);
+
 } // namespace
 
 void TFileImage::LoadFromFile(const std::string& path) {
     Buffer.Allocate(0);
+    Known.reset();
     // Others may read meanwhile, nobody may write.
     UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size))
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size) ||
+        !GetFileInformationByHandle(file.Get(), &info))
         RaiseCannotOpen(path);
     if (size.QuadPart > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
@@ -59,9 +95,23 @@ void TFileImage::LoadFromFile(const std::string& path) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError));
     }
+    Known = TFileState{path, StateOf(info)};
 }
 
 void TFileImage::SaveToFile(const std::string& path) const {
+    SaveBytes(path, Buffer.Bytes(), Known && Known->Path == path ? &Known->Fields : nullptr);
+    // The file now holds this image (read once the file is closed, when its time is final):
+    // a later save of it over the file is no lost update.
+    const std::optional<TState> state = StateAt(WideFromUtf8(path));
+    if (state)
+        Known = TFileState{path, *state};
+    else
+        Known.reset();
+}
+
+namespace {
+
+void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes, const TState* loaded) {
     const std::wstring target = WideFromUtf8(path);
     // Checked as well as refused by the open below: a privileged caller could open a
     // read-only file for writing all the same.
@@ -77,13 +127,17 @@ void TFileImage::SaveToFile(const std::string& path) const {
     if (!original) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
             RaiseCannotCreate(path);
-        SaveAsNewFile(path, target, Buffer.Bytes());
+        SaveAsNewFile(path, target, bytes);
         return;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(original.Get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(original.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        RaiseCannotCreate(path);
+    // Nothing holds the file between the load and the save: another program may have saved
+    // it meanwhile, and writing now would undo its save while it reports success.
+    if (loaded && *loaded != StateOf(info))
         RaiseCannotCreate(path);
     // Where the bytes live: for a symbolic link its target, so that the link stays a link.
     const bool link =
@@ -93,7 +147,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     // A second hard link would keep the old bytes under a new file, and a link whose
     // target cannot be named would be replaced itself: write into the file instead.
     if (info.nNumberOfLinks > 1 || final.empty()) {
-        WriteInPlace(original.Get(), Buffer.Bytes());
+        WriteInPlace(original.Get(), bytes);
         return;
     }
     TemporaryFile temporary(FolderOf(final));
@@ -101,10 +155,10 @@ void TFileImage::SaveToFile(const std::string& path) const {
         // The folder takes no new file, but the file itself may be written.
         if (GetLastError() != ERROR_ACCESS_DENIED)
             RaiseCannotCreate(path);
-        WriteInPlace(original.Get(), Buffer.Bytes());
+        WriteInPlace(original.Get(), bytes);
         return;
     }
-    if (!WriteFully(temporary.Get(), Buffer.Bytes()) || !FlushFileBuffers(temporary.Get()))
+    if (!WriteFully(temporary.Get(), bytes) || !FlushFileBuffers(temporary.Get()))
         WriteFailed();
     temporary.SetAttributes(info.dwFileAttributes & KeptMarks);
     temporary.Close();
@@ -118,11 +172,13 @@ void TFileImage::SaveToFile(const std::string& path) const {
         return;
     case ReplaceOutcome::OriginalInPlace:
         // The new file could not stand in for the original; the original takes the bytes.
-        WriteInPlace(original.Get(), Buffer.Bytes());
+        WriteInPlace(original.Get(), bytes);
         return;
     case ReplaceOutcome::Failed:
         RaiseCannotCreate(path);
     }
 }
+
+} // namespace
 
 } // namespace moneypatch

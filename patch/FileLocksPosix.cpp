@@ -20,9 +20,14 @@ bool LockAgainstOthers(int fd, TLockKind kind) {
     record.l_whence = SEEK_SET;
     record.l_start = 0;
     record.l_len = 0;
-    if (fcntl(fd, F_OFD_SETLK, &record) != 0 && (errno == EAGAIN || errno == EACCES))
-        return false;
-    return true;
+    if (fcntl(fd, F_OFD_SETLK, &record) == 0)
+        return true;
+    // A kernel older than open file description locks: a lock of the process does as well
+    // here, since the file is held through this one descriptor alone (closing any other
+    // descriptor of the file would drop it).
+    if (errno == EINVAL && fcntl(fd, F_SETLK, &record) == 0)
+        return true;
+    return errno != EAGAIN && errno != EACCES;
 }
 
 } // namespace moneypatch

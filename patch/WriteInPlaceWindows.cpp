@@ -56,15 +56,37 @@ ByteRange ChangedRange(HANDLE file, std::span<const std::uint8_t> image) {
 void WriteInPlace(HANDLE file, std::span<const std::uint8_t> image) {
     const ByteRange range = ChangedRange(file, image);
     LARGE_INTEGER size{};
-    const bool resize =
-        !GetFileSizeEx(file, &size) || static_cast<std::size_t>(size.QuadPart) != image.size();
+    const bool sized = GetFileSizeEx(file, &size);
+    const auto fileSize = static_cast<std::size_t>(sized ? size.QuadPart : 0);
+    const bool resize = !sized || fileSize != image.size();
+
+    // What the file holds where the save changes it (and past the image's end, where it
+    // shrinks), so that a write that fails part way can be undone.
+    const std::size_t oldFrom = range.Length > 0 ? range.Offset : std::min(fileSize, image.size());
+    const std::size_t oldEnd = std::min(fileSize, resize ? fileSize : range.Offset + range.Length);
+    std::vector<std::uint8_t> old(oldEnd > oldFrom ? oldEnd - oldFrom : 0);
+    bool readFailed = false;
+    const bool restorable = sized && SeekTo(file, oldFrom) &&
+                            ReadFully(file, old.data(), old.size(), readFailed) == old.size();
+    const auto failed = [&] {
+        // Best effort: the save has failed already.
+        if (restorable) {
+            if (SeekTo(file, oldFrom))
+                (void)WriteFully(file, old);
+            if (resize && SeekTo(file, fileSize))
+                (void)SetEndOfFile(file);
+            (void)FlushFileBuffers(file);
+        }
+        throw EWriteError(std::string(SWriteError));
+    };
+
     if (range.Length > 0 && (!SeekTo(file, range.Offset) ||
                              !WriteFully(file, image.subspan(range.Offset, range.Length))))
-        throw EWriteError(std::string(SWriteError));
+        failed();
     if (resize && (!SeekTo(file, image.size()) || !SetEndOfFile(file)))
-        throw EWriteError(std::string(SWriteError));
+        failed();
     if (!FlushFileBuffers(file))
-        throw EWriteError(std::string(SWriteError));
+        failed();
 }
 
 } // namespace moneypatch

@@ -19,7 +19,8 @@ struct ByteRange {
 ByteRange ChangedRange(HANDLE file, std::span<const std::uint8_t> image);
 
 // Writes the changed range in one piece, sets the file's end when the size differs and
-// flushes it to disk. Raises EWriteError when any of it fails.
+// flushes it to disk. Raises EWriteError when any of it fails, after writing back what the
+// range held before (and the old size), best effort.
 void WriteInPlace(HANDLE file, std::span<const std::uint8_t> image);
 
 } // namespace moneypatch

@@ -20,6 +20,16 @@ struct TRange {
     std::size_t End = 0;
 };
 
+// What a write into the original changes, with what the file held there before, so that a
+// save that fails part way can put it back.
+struct TChanges {
+    std::vector<TRange> Runs;
+    // The file's old bytes of each run, one after the other (a run past the file's old end
+    // has only the part inside it); the old tail when the image is shorter.
+    std::vector<std::uint8_t> OldBytes;
+    bool Restorable = false;
+};
+
 void AddChange(std::vector<TRange>& changes, std::size_t first, std::size_t end) {
     if (!changes.empty() && first <= changes.back().End + JoinGap)
         changes.back().End = end;
@@ -29,12 +39,12 @@ void AddChange(std::vector<TRange>& changes, std::size_t first, std::size_t end)
 
 // Compares the file with `bytes` and returns the runs of bytes that differ, in order, those
 // less than a page apart joined; where the sizes differ, the last run goes to the end of
-// `bytes`. The whole image when the file cannot be read back.
-std::vector<TRange> ChangedRuns(int fd, std::size_t fileSize, std::span<const std::uint8_t> bytes) {
-    const std::vector<TRange> whole{{0, bytes.size()}};
+// `bytes`. The whole image, not restorable, when the file cannot be read back.
+TChanges ChangedRuns(int fd, std::size_t fileSize, std::span<const std::uint8_t> bytes) {
+    const TChanges whole{{{0, bytes.size()}}, {}, false};
     const std::size_t common = std::min(fileSize, bytes.size());
     std::vector<std::uint8_t> chunk(std::min(common, CompareChunk));
-    std::vector<TRange> changes;
+    TChanges changes;
     for (std::size_t at = 0; at < common; at += chunk.size()) {
         const std::size_t size = std::min(chunk.size(), common - at);
         const std::span<const std::uint8_t> held(chunk.data(), size);
@@ -50,31 +60,75 @@ std::vector<TRange> ChangedRuns(int fd, std::size_t fileSize, std::span<const st
             std::size_t end = first + 1;
             while (end < size && held[end] != wanted[end])
                 ++end;
-            AddChange(changes, at + first, at + end);
+            AddChange(changes.Runs, at + first, at + end);
             i = end;
         }
     }
     if (fileSize < bytes.size())
-        AddChange(changes, fileSize, bytes.size());
+        AddChange(changes.Runs, fileSize, bytes.size());
+
+    // The old bytes are read again run by run: a joined run may span two chunks.
+    const auto keep = [&](std::size_t first, std::size_t end) {
+        const std::size_t size = end - first;
+        changes.OldBytes.resize(changes.OldBytes.size() + size);
+        std::span<std::uint8_t> old(changes.OldBytes.data() + changes.OldBytes.size() - size, size);
+        return ReadFullyAt(fd, old, static_cast<off_t>(first)) == static_cast<ssize_t>(size);
+    };
+    for (const TRange& run : changes.Runs)
+        if (run.First < common && !keep(run.First, std::min(run.End, common)))
+            return whole;
+    if (fileSize > bytes.size() && !keep(bytes.size(), fileSize))
+        return whole;
+    changes.Restorable = true;
     return changes;
+}
+
+// Puts back the old bytes of the first `written` runs (the last of them perhaps written only
+// in part) and the file's old size, then syncs. Best effort: the save has failed already.
+void Restore(int fd, std::size_t fileSize, std::size_t imageSize, const TChanges& changes,
+             std::size_t written) {
+    if (!changes.Restorable)
+        return;
+    const std::size_t common = std::min(fileSize, imageSize);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < changes.Runs.size(); ++i) {
+        const TRange& run = changes.Runs[i];
+        if (run.First >= common)
+            continue;
+        const std::size_t size = std::min(run.End, common) - run.First;
+        if (i < written)
+            (void)WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at, size),
+                               static_cast<off_t>(run.First));
+        at += size;
+    }
+    if (fileSize > imageSize)
+        (void)WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at),
+                           static_cast<off_t>(imageSize));
+    (void)ftruncate(fd, static_cast<off_t>(fileSize));
+    (void)fsync(fd);
 }
 
 } // namespace
 
 void WriteIntoOriginal(const TOriginalFile& original, std::span<const std::uint8_t> bytes) {
     const auto fileSize = static_cast<std::size_t>(original.Info.st_size);
-    const std::vector<TRange> changes = original.Readable
-                                            ? ChangedRuns(original.Fd, fileSize, bytes)
-                                            : std::vector<TRange>{{0, bytes.size()}};
+    const TChanges changes = original.Readable ? ChangedRuns(original.Fd, fileSize, bytes)
+                                               : TChanges{{{0, bytes.size()}}, {}, false};
+    const auto failed = [&](std::size_t written) {
+        Restore(original.Fd, fileSize, bytes.size(), changes, written);
+        throw EWriteError(std::string(SWriteError));
+    };
     // All the comparing is done first, so that the writes follow each other closely.
-    for (const TRange& change : changes)
-        if (!WriteFullyAt(original.Fd, bytes.subspan(change.First, change.End - change.First),
-                          static_cast<off_t>(change.First)))
-            throw EWriteError(std::string(SWriteError));
+    for (std::size_t i = 0; i < changes.Runs.size(); ++i) {
+        const TRange& run = changes.Runs[i];
+        if (!WriteFullyAt(original.Fd, bytes.subspan(run.First, run.End - run.First),
+                          static_cast<off_t>(run.First)))
+            failed(i + 1);
+    }
     if ((fileSize > bytes.size() &&
          ftruncate(original.Fd, static_cast<off_t>(bytes.size())) != 0) ||
         fsync(original.Fd) != 0)
-        throw EWriteError(std::string(SWriteError));
+        failed(changes.Runs.size());
 }
 
 } // namespace moneypatch

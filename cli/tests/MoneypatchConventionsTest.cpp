@@ -201,6 +201,10 @@ TEST_F(MoneypatchConventions, ClosedPipeIsAWriteErrorNotASilentDeath) {
 // from the standard library (an allocation, or a thread that cannot be started), and still
 // ends with a message and exit code 2, after the load and before anything is printed.
 TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program reserves more address space than the limit this test "
+                    "sets, and cannot start under it";
+#endif
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);

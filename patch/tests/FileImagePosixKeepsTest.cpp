@@ -6,12 +6,18 @@
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
 
+#include <cstddef>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +71,49 @@ TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
         EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
     }
 }
+
+#if defined(__x86_64__)
+// Makes every F_OFD_SETLK of this process fail with EINVAL, as on a kernel older than open
+// file description locks.
+bool WithoutOpenFileDescriptionLocks() {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program {
+        static_cast<unsigned short>(std::size(filter)), filter
+    };
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(FileImagePosixTest, RecordLockIsHonouredWithoutOpenFileDescriptionLocks) {
+    const std::string path = SaveWith500();
+    OtherProgramsLock writer(path, false, true);
+    ASSERT_TRUE(writer.Held);
+    // In a child, so that the filter binds nothing else; the child is another process to
+    // the lock above.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!WithoutOpenFileDescriptionLocks())
+            _exit(2);
+        TFileImage image;
+        std::string message = RaisedMessage<EFOpenError>([&] { image.LoadFromFile(path); });
+        _exit(message == "Cannot open file " + path ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no seccomp filter can be set here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the load went ahead under another program's lock";
+}
+#endif
 
 TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
     const std::string path = SaveWith500();
@@ -176,8 +225,8 @@ void SaveOverLinkedFile(const std::string& source, const std::string& path,
     TFileImage image;
     image.LoadFromFile(source);
     image.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), ReadBytes(source));
-    EXPECT_EQ(ReadBytes(other), ReadBytes(source));
+    EXPECT_TRUE(ReadBytes(path) == ReadBytes(source)) << "the file does not hold the image";
+    EXPECT_TRUE(ReadBytes(other) == ReadBytes(source)) << "the second name sees other bytes";
 }
 
 TEST_F(FileImagePosixTest, WritingIntoTheFileItselfGivesItExactlyTheImage) {
@@ -192,12 +241,22 @@ TEST_F(FileImagePosixTest, WritingIntoTheFileItselfGivesItExactlyTheImage) {
     Bytes edges = PatternBytes(3000, 7);
     const Bytes longer = PatternBytes(5000, 9);
     edges.front() ^= 1, edges.back() ^= 1; // the widest range of one size
+    // Larger than the chunk the comparison reads at a time, with changes more than a page
+    // apart, one across the chunk boundary, and the last byte: several runs to write.
+    const Bytes large = PatternBytes(3 << 20, 11);
+    Bytes scattered = large;
+    for (std::size_t at :
+         {std::size_t{10}, std::size_t{10 + 5000}, (std::size_t{1} << 20) - 2,
+          (std::size_t{1} << 20) + 1, (std::size_t{2} << 20) + 7, scattered.size() - 1})
+        scattered[at] ^= 0x5A;
     const std::vector<Bytes> images = {
         edges,
         PatternBytes(3000, 7), // nothing changed
         PatternBytes(1200, 8), // shorter
         longer,
         Bytes(longer.begin(), longer.begin() + 4000), // shorter, with the same head
+        large,
+        scattered,
         {},
     };
     for (std::size_t i = 0; i < images.size(); ++i) {

@@ -117,6 +117,67 @@ TEST_F(FileImagePosixTest, FileSizeLimitDuringTheSaveIsAWriteError) {
     EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
 }
 
+// Saves `image` over `path` in a child whose file-size limit is `limit` bytes, and returns
+// whether the save there raised "Stream write error".
+bool SaveFailsUnderSizeLimit(const TFileImage& image, const std::string& path, rlim_t limit) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit small {};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string message = RaisedMessage<EWriteError>([&] { image.SaveToFile(path); });
+        _exit(message == "Stream write error" ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) {
+    // A second name makes the save write into the file itself; the limit lets the first
+    // change through and stops a later one, or the growth part way.
+    constexpr std::size_t Size = 3 << 20;
+    constexpr std::size_t Late = (2 << 20) + 7;
+    Bytes original = PatternBytes(Size, 3);
+    for (std::size_t at : {std::size_t{100}, Late})
+        original[at] = 0xF4, original[at + 1] = 0x01, original[at + 2] = 0, original[at + 3] = 0;
+    struct Case {
+        const char* What;
+        Bytes Image;
+        rlim_t Limit;
+    };
+    Bytes patched = original;
+    for (std::size_t at : {std::size_t{100}, Late})
+        patched[at] = patched[at + 1] = patched[at + 2] = 0xFF, patched[at + 3] = 0x7F;
+    Bytes longer = patched;
+    longer.resize(Size + 5000, 9);
+    const Case cases[] = {
+        {"a change past the limit", patched, 1 << 20},
+        {"the image grows past the limit", longer, Size + 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = Folder.File("save.dat");
+        const std::string other = Folder.File("second-name.dat");
+        const std::string source = Folder.File("source.dat");
+        WriteBytes(path, original);
+        ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+        WriteBytes(source, c.Image);
+        TFileImage image;
+        image.LoadFromFile(source);
+        fs::remove(source);
+
+        EXPECT_TRUE(SaveFailsUnderSizeLimit(image, path, c.Limit));
+        EXPECT_TRUE(ReadBytes(path) == original) << "the file is not as it was";
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_nlink, 2u);
+        EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"save.dat", "second-name.dat"}));
+        fs::remove(other);
+    }
+}
+
 // A small tmpfs of our own, mounted when the test may mount.
 class SmallDisk {
 public:

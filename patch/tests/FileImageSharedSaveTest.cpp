@@ -293,6 +293,35 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
     }
 }
 
+// The backup is the user's own file; where the user may not give it the original's owner but
+// belongs to its group, it still takes the group, so that the group can read it as before.
+TEST(FileImageSharedBackup, KeepsTheGroupWhereTheOwnerCannotBeKept) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up other users' files and run as them";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "moneypatch";
+    TempFolder root;
+    const std::string folder = root.File("shared");
+    const std::string file = folder + "/save.dat";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Bytes original = PatternBytes(1000);
+    original[10] = 0xF4, original[11] = 0x01, original[12] = 0, original[13] = 0;
+    WriteBytes(file, original);
+    ASSERT_EQ(chown(file.c_str(), Owner, Shared), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+    ASSERT_EQ(chown(folder.c_str(), Owner, Owner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+
+    const auto result = RunProgram(
+        {"setpriv", "--reuid=" + std::to_string(Member), "--regid=" + std::to_string(Member),
+         "--groups=" + std::to_string(Shared), "--", program.string(), "--backup", "500", file});
+    EXPECT_EQ(result.first, 0) << result.second;
+    struct stat backup {};
+    ASSERT_EQ(stat((file + ".bak").c_str(), &backup), 0);
+    EXPECT_EQ(ReadBytes(file + ".bak"), original);
+    EXPECT_EQ(backup.st_uid, Member);
+    EXPECT_EQ(backup.st_gid, Shared) << "the backup did not keep the save's group";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FileImageSharedSave, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<SharedSaveCase>& info) {
                              std::string name;

@@ -6,6 +6,7 @@
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace moneypatch;
@@ -53,6 +54,40 @@ TEST_F(FileImageTest, ASecondLoadReplacesTheFirst) {
     image.LoadFromFile(Folder.File("a"));
     image.LoadFromFile(Folder.File("b"));
     EXPECT_EQ(Bytes(image.Bytes().begin(), image.Bytes().end()), (Bytes{1, 2}));
+}
+
+// Two runs that both load before either saves: the second save must not undo the first while
+// reporting success. Through a new file (one name) and into the file itself (a second name).
+TEST_F(FileImageTest, ASaveOverAFileChangedSinceTheLoadIsRefused) {
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "written into the file" : "replaced through a new file");
+        const std::string path = Folder.File("save.dat");
+        const std::string other = Folder.File("second-name.dat");
+        fs::remove(other);
+        WriteBytes(path, {0xF4, 0x01, 0, 0, 9, 0xBC, 0x02, 0, 0});
+        if (secondName)
+            fs::create_hard_link(PathFromUtf8(path), PathFromUtf8(other));
+        // An older file, so that the first save's write changes its time in any clock tick.
+        fs::last_write_time(PathFromUtf8(path),
+                            fs::last_write_time(PathFromUtf8(path)) - std::chrono::hours(1));
+
+        TFileImage first;
+        TFileImage second;
+        first.LoadFromFile(path);
+        second.LoadFromFile(path);
+        ASSERT_TRUE(PatchMoney(first, 500));
+        ASSERT_TRUE(PatchMoney(second, 700));
+        first.SaveToFile(path);
+        const Bytes saved = ReadBytes(path);
+        EXPECT_EQ(saved, (Bytes{0xFF, 0xE0, 0xF5, 0x05, 9, 0xBC, 0x02, 0, 0}));
+
+        EXPECT_EQ(RaisedMessage<EFCreateError>([&] { second.SaveToFile(path); }),
+                  "Cannot create file " + path);
+        EXPECT_EQ(ReadBytes(path), saved);
+        // The image that made the file what it is may save it again.
+        first.SaveToFile(path);
+        EXPECT_EQ(ReadBytes(path), saved);
+    }
 }
 
 TEST_F(FileImageTest, MissingFileCannotBeOpened) {
