@@ -48,6 +48,7 @@ const char* const HelpText =
 
 const char* const VersionText = "moneypatch (Bramblecourt money patcher) " MONEYPATCH_VERSION "\n"
                                 "Copyright (c) Bramblecourt money patcher contributors\n"
+                                "\n"
                                 "License: MIT\n";
 
 const char* const UsageHint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"

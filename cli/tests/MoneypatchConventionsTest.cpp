@@ -112,7 +112,7 @@ TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(std::regex_match(
         version.Out,
         std::regex("moneypatch \\(Bramblecourt money patcher\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"
-                   "Copyright \\(c\\) Bramblecourt money patcher contributors\n"
+                   "Copyright \\(c\\) Bramblecourt money patcher contributors\n\n"
                    "License: MIT\n")))
         << version.Out;
 }
