@@ -79,20 +79,23 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
 
     if (!commandLine.DryRun)
         KeepBackup(commandLine, image);
-    const TPatchReport report = PatchMoneyNarrowed(image.Bytes(), amount, olderSaves);
+    // Only a dry run that prints them needs the offsets kept: on a save full of the amount
+    // the list is as large as the save.
+    const bool listed = commandLine.DryRun && !commandLine.Quiet;
+    const TPatchReport report = PatchMoneyNarrowed(image.Bytes(), amount, olderSaves,
+                                                   listed ? TOffsets::Listed : TOffsets::Counted);
     if (!commandLine.DryRun)
         image.SaveToFile(commandLine.Path);
 
-    const std::size_t replaced = report.ReplacedOffsets.size();
+    const std::size_t replaced = report.ReplacedCount;
     if (replaced == 0) {
         Tell(commandLine,
              report.AmountPresent && !olderSaves.empty() ? SNoneSurvived : SNotPresent);
         return ExitNotFound;
     }
     if (commandLine.DryRun) {
-        if (!commandLine.Quiet)
-            for (std::size_t offset : report.ReplacedOffsets)
-                Print(OffsetLine(offset));
+        for (std::size_t offset : report.ReplacedOffsets)
+            Print(OffsetLine(offset));
         Tell(commandLine, CountLine(replaced));
     } else {
         Tell(commandLine, SFound);

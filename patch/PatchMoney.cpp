@@ -5,6 +5,8 @@
 #include "PatchMoneyScans.h"
 #include "PatchMoneyX86.h"
 
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace moneypatch {
@@ -57,9 +59,13 @@ TCountedPatch PatchMoneyCountingRunFills(TScan scan, std::span<std::uint8_t> byt
 }
 
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
-                                    std::span<const TOlderSave> olderSaves) {
-    auto run = RunPass(scan, bytes, amount, pass::TNarrowing(olderSaves));
-    return {std::move(run.Rule.ReplacedOffsets), run.Rule.AmountMet};
+                                    std::span<const TOlderSave> olderSaves, TOffsets offsets) {
+    // The last offset tried is size - 4.
+    if (offsets == TOffsets::Listed &&
+        bytes.size() > std::size_t{std::numeric_limits<std::uint32_t>::max()} + 4)
+        throw std::length_error("too large a buffer to list its offsets in 32 bits");
+    auto run = RunPass(scan, bytes, amount, pass::TNarrowing(olderSaves, offsets));
+    return {run.Rule.ReplacedCount, std::move(run.Rule.ReplacedOffsets), run.Rule.AmountMet};
 }
 
 bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount) {
@@ -72,9 +78,9 @@ bool PatchMoney(TFileImage& image, std::int32_t amount) {
 }
 
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
-                                std::span<const TOlderSave> olderSaves) {
+                                std::span<const TOlderSave> olderSaves, TOffsets offsets) {
     static const TScan best = BestScan();
-    return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves);
+    return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves, offsets);
 }
 
 } // namespace moneypatch

@@ -25,10 +25,17 @@ struct TOlderSave {
     std::int32_t Amount;
 };
 
-// What a listed, narrowed pass did.
+// Whether a narrowed pass lists the offsets it replaces or only counts them: on a save that
+// is nothing but the amount, the list takes as much memory as the save itself.
+enum class TOffsets { Listed, Counted };
+
+// What a narrowed pass did.
 struct TPatchReport {
-    // The offsets replaced, in ascending order.
-    std::vector<std::size_t> ReplacedOffsets;
+    // How many offsets were replaced.
+    std::size_t ReplacedCount = 0;
+    // The offsets replaced, in ascending order, when they were asked to be listed. Any save
+    // (at most MaxImageSize bytes) has offsets that fit in 32 bits: half the memory.
+    std::vector<std::uint32_t> ReplacedOffsets;
     // Whether the amount was met at all, older saves aside: with nothing replaced, whether
     // the file held the amount anywhere.
     bool AmountPresent = false;
@@ -37,8 +44,10 @@ struct TPatchReport {
 // The same pass as PatchMoney, with one more condition on each replacement: every older
 // save holds its own amount at that offset (an offset past an older save's end never
 // qualifies). With no older saves it replaces exactly what PatchMoney replaces. The older
-// saves are only read, and must not share memory with `bytes`.
+// saves are only read, and must not share memory with `bytes`. Listing throws std::length_error
+// for a buffer whose offsets do not fit in 32 bits, before anything is changed.
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
-                                std::span<const TOlderSave> olderSaves);
+                                std::span<const TOlderSave> olderSaves,
+                                TOffsets offsets = TOffsets::Listed);
 
 } // namespace moneypatch

@@ -72,6 +72,7 @@ struct TReplaceEvery {
     static constexpr bool Narrows = false;
     bool Allows(std::size_t) { return true; }
     void Replaced(std::size_t) {}
+    void ReplacedEveryFourth(std::size_t, std::size_t) {}
     void FillingRun() {}
 };
 
@@ -81,7 +82,8 @@ struct TReplaceEveryCountingRuns : TReplaceEvery {
     std::size_t RunFills = 0;
 };
 
-// Replaces only where every older save holds its own amount, and notes each offset replaced.
+// Replaces only where every older save holds its own amount, and counts the offsets replaced
+// (listing them too when asked).
 class TNarrowing {
 public:
     static constexpr bool Narrows = true;
@@ -102,7 +104,8 @@ public:
             return held;
         }
     };
-    explicit TNarrowing(std::span<const TOlderSave> olderSaves) {
+    TNarrowing(std::span<const TOlderSave> olderSaves, TOffsets offsets)
+        : Lists(offsets == TOffsets::Listed) {
         for (const TOlderSave& older : olderSaves) {
             TOlder o{older.Bytes.data(), older.Bytes.size(), {}, StoredValue(older.Amount)};
             StoredBytes(older.Amount, o.Bytes);
@@ -120,13 +123,26 @@ public:
         return true;
     }
     void Met() { AmountMet = true; }
-    void Replaced(std::size_t at) { ReplacedOffsets.push_back(at); }
+    void Replaced(std::size_t at) {
+        ++ReplacedCount;
+        if (Lists)
+            ReplacedOffsets.push_back(static_cast<std::uint32_t>(at));
+    }
+    // Replaced at `first` and every fourth offset before `end`: counted in one step.
+    void ReplacedEveryFourth(std::size_t first, std::size_t end) {
+        ReplacedCount += (end - first) / 4;
+        if (Lists)
+            for (std::size_t at = first; at < end; at += 4)
+                ReplacedOffsets.push_back(static_cast<std::uint32_t>(at));
+    }
     void FillingRun() {}
 
-    std::vector<std::size_t> ReplacedOffsets;
+    std::size_t ReplacedCount = 0;
+    std::vector<std::uint32_t> ReplacedOffsets;
     bool AmountMet = false;
 
 private:
+    bool Lists;
     std::vector<TOlder> Older;
 };
 
@@ -161,10 +177,9 @@ template <class TRule> struct TPass {
     void FillRun(std::size_t first, std::size_t last) {
         Rule.FillingRun();
         std::size_t q = first;
-        for (; q <= last; q += 4) {
+        for (; q <= last; q += 4)
             Store32(Data + q, Pattern.Replacement);
-            Rule.Replaced(q);
-        }
+        Rule.ReplacedEveryFourth(first, q);
         Found = true;
         Next = q;
     }

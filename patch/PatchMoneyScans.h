@@ -17,7 +17,8 @@ bool ScanSupported(TScan scan);
 TScan BestScan();
 bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount);
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
-                                    std::span<const TOlderSave> olderSaves);
+                                    std::span<const TOlderSave> olderSaves,
+                                    TOffsets offsets = TOffsets::Listed);
 
 // PatchMoneyWith, also telling how many blocks of offsets were filled as one run of the
 // amount's byte rather than match by match: shows that the fast path for runs is taken.

@@ -208,13 +208,31 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
-    Outcome outcome = Run({"-n", "0", path}, WithPrefix("ulimit -v 90000; "));
+    Outcome outcome = Run({"-n", "0", path}, WithPrefix("ulimit -v 70000; "));
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "");
     EXPECT_TRUE(std::regex_match(
         outcome.Err, std::regex("moneypatch: (out of memory|unexpected failure: .+)\n")))
         << outcome.Err;
     EXPECT_TRUE(ReadBytes(path) == zeros);
+}
+
+// A narrowed save only counts its replacements: 8 Mi of them fit in the memory of the save
+// and its older copy.
+TEST_F(MoneypatchConventions, NarrowedSaveKeepsNoListOfOffsets) {
+    const std::string path = Folder.File("zeros.dat"), older = Folder.File("older.dat");
+    const Bytes zeros(32u << 20, 0);
+    WriteBytes(path, zeros);
+    WriteBytes(older, zeros);
+    Outcome outcome =
+        Run({"--was", "0", "--in", older, "0", path}, WithPrefix("ulimit -v 90000; "));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out, Found);
+    Bytes patched;
+    patched.reserve(zeros.size());
+    while (patched.size() < zeros.size())
+        patched.insert(patched.end(), Patched.begin(), Patched.end());
+    EXPECT_TRUE(ReadBytes(path) == patched);
 }
 
 #endif

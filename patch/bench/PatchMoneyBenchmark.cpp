@@ -1,8 +1,8 @@
 // Throughput of the scan, side by side with the plain loop and with memchr over the same
-// buffers, and of the listed (dry run) and narrowed passes beside the plain patch, on each
-// vector scan. Buffer size: BENCH_BYTES (default 1 GiB). On buffers of up to 64 MiB every
-// benchmark also holds its own result against the plain loop, and the run fails when one
-// differs or a benchmark gives no figure.
+// buffers, and of the listed (dry run) and narrowed passes (listed and counted) beside the
+// plain patch, on each vector scan. Buffer size: BENCH_BYTES (default 1 GiB). On buffers of up to
+// 64 MiB every benchmark also holds its own result against the plain loop, and the run fails when
+// one differs or a benchmark gives no figure.
 #include "BenchmarkChecks.h"
 #include "PatchMoney.h"
 #include "PatchMoneyScans.h"
@@ -95,7 +95,9 @@ const TOlderSave& DenseOlderFewZeros() {
     return older;
 }
 
-enum class TMode { Patch, Listed, Narrowed, NarrowedToFew, PlainLoop, Memchr };
+// Listed: the dry run, every offset listed. Narrowed, NarrowedToFew: narrowed by an older
+// save, listed; NarrowedCounted: the same pass counting only, as a save with narrowing runs.
+enum class TMode { Patch, Listed, Narrowed, NarrowedCounted, NarrowedToFew, PlainLoop, Memchr };
 
 struct TMethod {
     TMode Mode;
@@ -104,33 +106,46 @@ struct TMethod {
 constexpr TMethod Fast{TMode::Patch, TScan::Avx2}, Sse2{TMode::Patch, TScan::Sse2},
     Listed{TMode::Listed, TScan::Avx2}, ListedSse2{TMode::Listed, TScan::Sse2},
     Narrowed{TMode::Narrowed, TScan::Avx2}, NarrowedSse2{TMode::Narrowed, TScan::Sse2},
+    NarrowedCounted{TMode::NarrowedCounted, TScan::Avx2},
+    NarrowedCountedSse2{TMode::NarrowedCounted, TScan::Sse2},
     NarrowedToFew{TMode::NarrowedToFew, TScan::Avx2},
     NarrowedToFewSse2{TMode::NarrowedToFew, TScan::Sse2}, Plain{TMode::PlainLoop, TScan::Scalar},
     Memchr{TMode::Memchr, TScan::Scalar};
 
 struct TOutcome {
     bool Found = false;
-    std::vector<std::size_t> Offsets;
+    std::size_t Count = 0;
+    std::vector<std::uint32_t> Offsets;
 };
+
+bool Narrows(TMode mode) {
+    return mode == TMode::Narrowed || mode == TMode::NarrowedCounted ||
+           mode == TMode::NarrowedToFew;
+}
 
 // The AVX2 methods run the entry points the program calls, which pick the best scan.
 TOutcome RunMethod(TMethod method, Bytes& bytes, std::int32_t amount, const TOlderSave& older) {
     const bool best = method.Scan == TScan::Avx2;
     switch (method.Mode) {
     case TMode::Patch:
-        return {best ? PatchMoney(bytes, amount) : PatchMoneyWith(method.Scan, bytes, amount), {}};
+        return {
+            best ? PatchMoney(bytes, amount) : PatchMoneyWith(method.Scan, bytes, amount), 0, {}};
     case TMode::Listed:
     case TMode::Narrowed:
+    case TMode::NarrowedCounted:
     case TMode::NarrowedToFew: {
-        const std::span<const TOlderSave> olderSaves(&older, method.Mode != TMode::Listed);
-        TPatchReport report = best ? PatchMoneyNarrowed(bytes, amount, olderSaves)
-                                   : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves);
-        return {!report.ReplacedOffsets.empty(), std::move(report.ReplacedOffsets)};
+        const std::span<const TOlderSave> olderSaves(&older, Narrows(method.Mode));
+        const TOffsets offsets =
+            method.Mode == TMode::NarrowedCounted ? TOffsets::Counted : TOffsets::Listed;
+        TPatchReport report =
+            best ? PatchMoneyNarrowed(bytes, amount, olderSaves, offsets)
+                 : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves, offsets);
+        return {report.ReplacedCount != 0, report.ReplacedCount, std::move(report.ReplacedOffsets)};
     }
     case TMode::PlainLoop:
-        return {testing::ReferencePatchMoney(bytes, amount), {}};
+        return {testing::ReferencePatchMoney(bytes, amount), 0, {}};
     case TMode::Memchr:
-        return {std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr, {}};
+        return {std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr, 0, {}};
     }
     return {};
 }
@@ -141,14 +156,16 @@ void CheckMethod(benchmark::State& state, TMethod method, const Bytes& input, st
                  const TOlderSave& older) {
     if (input.size() > (std::size_t{64} << 20) || method.Mode == TMode::Memchr)
         return;
-    const bool listing = method.Mode == TMode::Listed || method.Mode == TMode::Narrowed ||
-                         method.Mode == TMode::NarrowedToFew;
-    const std::span<const TOlderSave> olderSaves(&older, listing && method.Mode != TMode::Listed);
+    const bool counting = method.Mode == TMode::Listed || Narrows(method.Mode);
+    const bool listing = counting && method.Mode != TMode::NarrowedCounted;
+    const std::span<const TOlderSave> olderSaves(&older, Narrows(method.Mode));
     Bytes expected = input, actual = input;
     const TPatchReport wanted = testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
     const TOutcome got = RunMethod(method, actual, amount, older);
-    bench::NoteCheck(state, actual == expected && got.Found == !wanted.ReplacedOffsets.empty() &&
-                                (!listing || got.Offsets == wanted.ReplacedOffsets));
+    bench::NoteCheck(state, actual == expected && got.Found == (wanted.ReplacedCount != 0) &&
+                                (!counting || got.Count == wanted.ReplacedCount) &&
+                                got.Offsets == (listing ? wanted.ReplacedOffsets
+                                                        : std::vector<std::uint32_t>{}));
 }
 
 void Sparse(benchmark::State& state, TMethod method) {
@@ -202,9 +219,11 @@ void Dense(benchmark::State& state, TMethod method) {
 MONEYPATCH_BENCH(Sparse, PatchMoney, Fast);
 MONEYPATCH_BENCH(Sparse, Listed, Listed);
 MONEYPATCH_BENCH(Sparse, Narrowed, Narrowed);
+MONEYPATCH_BENCH(Sparse, NarrowedCounted, NarrowedCounted);
 MONEYPATCH_BENCH(Sparse, Sse2, Sse2);
 MONEYPATCH_BENCH(Sparse, ListedSse2, ListedSse2);
 MONEYPATCH_BENCH(Sparse, NarrowedSse2, NarrowedSse2);
+MONEYPATCH_BENCH(Sparse, NarrowedCountedSse2, NarrowedCountedSse2);
 MONEYPATCH_BENCH(Sparse, PlainLoop, Plain);
 MONEYPATCH_BENCH(Sparse, Memchr, Memchr);
 MONEYPATCH_BENCH(Absent, PatchMoney, Fast);
@@ -212,9 +231,11 @@ MONEYPATCH_BENCH(Absent, PlainLoop, Plain);
 MONEYPATCH_BENCH(Dense, PatchMoney, Fast);
 MONEYPATCH_BENCH(Dense, Listed, Listed);
 MONEYPATCH_BENCH(Dense, Narrowed, Narrowed);
+MONEYPATCH_BENCH(Dense, NarrowedCounted, NarrowedCounted);
 MONEYPATCH_BENCH(Dense, Sse2, Sse2);
 MONEYPATCH_BENCH(Dense, ListedSse2, ListedSse2);
 MONEYPATCH_BENCH(Dense, NarrowedSse2, NarrowedSse2);
+MONEYPATCH_BENCH(Dense, NarrowedCountedSse2, NarrowedCountedSse2);
 MONEYPATCH_BENCH(Dense, NarrowedToFew, NarrowedToFew);
 MONEYPATCH_BENCH(Dense, NarrowedToFewSse2, NarrowedToFewSse2);
 MONEYPATCH_BENCH(Dense, PlainLoop, Plain);
@@ -224,8 +245,10 @@ int main(int argc, char** argv) {
     return bench::RunCheckedBenchmarks(argc, argv,
                                        {{"PatchMoney", "Listed"},
                                         {"PatchMoney", "Narrowed"},
+                                        {"PatchMoney", "NarrowedCounted"},
                                         {"PatchMoney", "NarrowedToFew"},
                                         {"Sse2", "ListedSse2"},
                                         {"Sse2", "NarrowedSse2"},
+                                        {"Sse2", "NarrowedCountedSse2"},
                                         {"Sse2", "NarrowedToFewSse2"}});
 }

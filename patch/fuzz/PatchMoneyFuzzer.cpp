@@ -1,9 +1,9 @@
 // Every scan this processor runs against the plain loop: same bytes, same answer, same
-// offsets listed. The input is read two ways. Plain: the first four bytes are the amount, the
-// rest the buffer. Narrowed: the amount, a byte giving the number of older saves (0 to 2),
-// for each its amount, a 16-bit length and a mode byte, then the buffer. An older save in
-// the even modes is that many raw bytes taken before the buffer; in the odd modes it is the
-// buffer itself, with the old amount written where the buffer holds the amount (at the
+// count, and the same offsets when they are listed. The input is read two ways. Plain: the first
+// four bytes are the amount, the rest the buffer. Narrowed: the amount, a byte giving the number of
+// older saves (0 to 2), for each its amount, a 16-bit length and a mode byte, then the buffer. An
+// older save in the even modes is that many raw bytes taken before the buffer; in the odd modes it
+// is the buffer itself, with the old amount written where the buffer holds the amount (at the
 // occurrences the mode's other bits pick), cut or lengthened to that length.
 #include "PatchMoneyScans.h"
 #include "ReferencePatchMoney.h"
@@ -17,6 +17,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using moneypatch::TOffsets;
 using moneypatch::TOlderSave;
 using moneypatch::TPatchReport;
 using moneypatch::TScan;
@@ -54,12 +55,17 @@ void CheckEveryScan(const Bytes& input, std::int32_t amount,
     for (auto scan : {TScan::Scalar, TScan::Sse2, TScan::Avx2}) {
         if (!moneypatch::ScanSupported(scan))
             continue;
-        Bytes actual = input;
-        const TPatchReport got =
-            moneypatch::PatchMoneyNarrowedWith(scan, actual, amount, olderSaves);
-        if (actual != expected || got.ReplacedOffsets != wanted.ReplacedOffsets ||
-            got.AmountPresent != wanted.AmountPresent)
-            std::abort();
+        for (auto offsets : {TOffsets::Listed, TOffsets::Counted}) {
+            Bytes actual = input;
+            const TPatchReport got =
+                moneypatch::PatchMoneyNarrowedWith(scan, actual, amount, olderSaves, offsets);
+            const bool listed = offsets == TOffsets::Listed;
+            if (actual != expected || got.ReplacedCount != wanted.ReplacedCount ||
+                (listed ? got.ReplacedOffsets != wanted.ReplacedOffsets
+                        : !got.ReplacedOffsets.empty()) ||
+                got.AmountPresent != wanted.AmountPresent)
+                std::abort();
+        }
         if (olderSaves.empty()) {
             Bytes plain = input;
             if (moneypatch::PatchMoneyWith(scan, plain, amount) !=

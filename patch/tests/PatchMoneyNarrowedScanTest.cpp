@@ -1,5 +1,5 @@
-// The narrowed, listed pass of every scan against the plain loop asking the same condition
-// at each match: same bytes, same offsets, same answer.
+// The narrowed pass of every scan, listed and counted, against the plain loop asking the same
+// condition at each match: same bytes, same offsets and count, same answer.
 #include "PatchMoney.h"
 #include "PatchMoneyScans.h"
 #include "ReferencePatchMoney.h"
@@ -62,16 +62,27 @@ protected:
         std::vector<TOlderSave> olderSaves;
         for (const TOlderCopy& copy : olderCopies)
             olderSaves.push_back({copy.Data, copy.Amount});
-        Bytes expected = input, actual = input;
+        Bytes expected = input;
         const TPatchReport wanted = ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
-        const TPatchReport got = PatchMoneyNarrowedWith(GetParam(), actual, amount, olderSaves);
-        const auto where = [&] {
-            return ::testing::Message() << what << ", amount " << amount << ", size "
-                                        << input.size() << ", older saves " << olderSaves.size();
-        };
-        ASSERT_EQ(got.AmountPresent, wanted.AmountPresent) << where();
-        ASSERT_EQ(got.ReplacedOffsets, wanted.ReplacedOffsets) << where();
-        ASSERT_EQ(actual, expected) << where();
+        // Listed and counted, the same pass: the same bytes and count, the list only if asked.
+        for (TOffsets offsets : {TOffsets::Listed, TOffsets::Counted}) {
+            Bytes actual = input;
+            const TPatchReport got =
+                PatchMoneyNarrowedWith(GetParam(), actual, amount, olderSaves, offsets);
+            const auto where = [&] {
+                return ::testing::Message()
+                       << what << ", amount " << amount << ", size " << input.size()
+                       << ", older saves " << olderSaves.size()
+                       << (offsets == TOffsets::Listed ? ", listed" : ", counted");
+            };
+            ASSERT_EQ(got.AmountPresent, wanted.AmountPresent) << where();
+            ASSERT_EQ(got.ReplacedCount, wanted.ReplacedCount) << where();
+            if (offsets == TOffsets::Listed)
+                ASSERT_EQ(got.ReplacedOffsets, wanted.ReplacedOffsets) << where();
+            else
+                ASSERT_TRUE(got.ReplacedOffsets.empty()) << where();
+            ASSERT_EQ(actual, expected) << where();
+        }
     }
     void ExpectSameWithEveryOlderSet(const Bytes& input, std::int32_t amount, const char* what,
                                      std::mt19937& random) {

@@ -86,6 +86,8 @@ TEST_P(FastScan, RunOfTheAmountAfterAGapThatEndedTheLastBlock) {
 TEST_P(FastScan, FillsARunOfAOneByteAmountBlockByBlock) {
     if (GetParam() == TScan::Scalar)
         GTEST_SKIP() << "the plain loop has no blocks to fill";
+    // The offsets each path judges a block at a time.
+    const std::size_t blockWidth = GetParam() == TScan::Sse2 ? 16 : 64;
     for (std::uint8_t fill : {0x00, 0x01, 0xEB}) {
         const Bytes input(4096, fill);
         const auto amount = static_cast<std::int32_t>(fill * 0x01010101u);
@@ -94,8 +96,9 @@ TEST_P(FastScan, FillsARunOfAOneByteAmountBlockByBlock) {
         const TCountedPatch counted = PatchMoneyCountingRunFills(GetParam(), actual, amount);
         EXPECT_TRUE(counted.Found);
         EXPECT_EQ(actual, expected) << "fill " << int{fill};
-        // At least one block in every 128 bytes is filled at once, not match by match.
-        EXPECT_GE(counted.RunFills, input.size() / 128) << "fill " << int{fill};
+        // Every block is filled at once, not match by match; the last one or two, which a
+        // vector load would read past the end from, are left to the plain loop.
+        EXPECT_GE(counted.RunFills, input.size() / blockWidth - 2) << "fill " << int{fill};
     }
 }
 

@@ -71,7 +71,7 @@ struct NarrowedFixture {
     Bytes Before;
     std::vector<Older> OlderSaves;
     Bytes After;
-    std::vector<std::size_t> Offsets;
+    std::vector<std::uint32_t> Offsets;
     bool Present;
 };
 
@@ -90,7 +90,15 @@ TEST_P(PatchMoneyNarrowedFixtures, ReplacesOnlyWhereEveryOlderSaveHeldItsAmount)
     const TPatchReport report = PatchMoneyNarrowed(bytes, f.Amount, olderSaves);
     EXPECT_EQ(bytes, f.After);
     EXPECT_EQ(report.ReplacedOffsets, f.Offsets);
+    EXPECT_EQ(report.ReplacedCount, f.Offsets.size());
     EXPECT_EQ(report.AmountPresent, f.Present);
+
+    Bytes counted = f.Before;
+    const TPatchReport count = PatchMoneyNarrowed(counted, f.Amount, olderSaves, TOffsets::Counted);
+    EXPECT_EQ(counted, f.After);
+    EXPECT_TRUE(count.ReplacedOffsets.empty());
+    EXPECT_EQ(count.ReplacedCount, f.Offsets.size());
+    EXPECT_EQ(count.AmountPresent, f.Present);
 }
 
 // E0 F5 05 00: a replacement at 0 makes offset 1 read E0 F5 05 00 again.

@@ -51,7 +51,8 @@ inline TPatchReport ReferencePatchMoneyNarrowed(std::span<std::uint8_t> bytes, s
         if (!everyOlderHeldItsAmount)
             continue;
         std::memcpy(bytes.data() + i, replacement.Bytes, 4);
-        report.ReplacedOffsets.push_back(i);
+        ++report.ReplacedCount;
+        report.ReplacedOffsets.push_back(static_cast<std::uint32_t>(i));
     }
     return report;
 }
