@@ -200,11 +200,16 @@ TEST_F(MoneypatchConventions, ClosedPipeIsAWriteErrorNotASilentDeath) {
 // Enough memory for the image, not for the list of its 8 Mi offsets: the failure comes
 // from the standard library (an allocation, or a thread that cannot be started), and still
 // ends with a message and exit code 2, after the load and before anything is printed.
-TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
+// A sanitized program reserves more address space than the limits these tests set, and
+// cannot start under them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitized program reserves more address space than the limit this test "
-                    "sets, and cannot start under it";
+#define SKIP_UNDER_AN_ADDRESS_SPACE_LIMIT() GTEST_SKIP() << "sanitized build"
+#else
+#define SKIP_UNDER_AN_ADDRESS_SPACE_LIMIT() (void)0
 #endif
+
+TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
+    SKIP_UNDER_AN_ADDRESS_SPACE_LIMIT();
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
@@ -220,6 +225,7 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
 // A narrowed save only counts its replacements: 8 Mi of them fit in the memory of the save
 // and its older copy.
 TEST_F(MoneypatchConventions, NarrowedSaveKeepsNoListOfOffsets) {
+    SKIP_UNDER_AN_ADDRESS_SPACE_LIMIT();
     const std::string path = Folder.File("zeros.dat"), older = Folder.File("older.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
