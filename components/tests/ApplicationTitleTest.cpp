@@ -6,7 +6,7 @@ using components::TitleFromProgramPath;
 
 TEST(TitleFromProgramPath, TakesTheFileNameUpToItsFirstDotInTitleCase) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/work/build/bin/Bramblecourt", "Bramblecourt"},
+        {"/home/player/bin/Bramblecourt", "Bramblecourt"},
         {"C:\\Games\\Tools\\Bramblecourt.exe", "Bramblecourt"},
         {"C:\\Games\\BRAMBLECOURT.EXE", "Bramblecourt"},
         {"bramblecourt", "bramblecourt"},
