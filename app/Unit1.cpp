@@ -2,7 +2,7 @@
 
 #include "FileImage.h"
 #include "ParseMoneyAmount.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 
 using namespace components;
 

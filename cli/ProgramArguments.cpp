@@ -1,7 +1,7 @@
 #include "ProgramArguments.h"
 
 #ifdef _WIN32
-#include "WideText.h"
+#include "windows/WideText.h"
 
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>

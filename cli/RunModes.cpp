@@ -4,7 +4,7 @@
 #include "FileImage.h"
 #include "Output.h"
 #include "ParseMoneyAmount.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 
 #include <charconv>
 #include <string>

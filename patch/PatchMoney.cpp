@@ -1,6 +1,5 @@
 #include "PatchMoney.h"
 
-#include "FileImage.h"
 #include "PatchMoneyPass.h"
 #include "PatchMoneyScans.h"
 #include "PatchMoneyX86.h"
@@ -71,10 +70,6 @@ TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, s
 bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount) {
     static const TScan best = BestScan();
     return PatchMoneyWith(best, bytes, amount);
-}
-
-bool PatchMoney(TFileImage& image, std::int32_t amount) {
-    return PatchMoney(image.Bytes(), amount);
 }
 
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,

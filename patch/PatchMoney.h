@@ -8,8 +8,6 @@
 
 namespace moneypatch {
 
-class TFileImage;
-
 // 99999999: written as FF E0 F5 05 over every match.
 inline constexpr std::int32_t ReplacementMoney = 99999999;
 
@@ -17,7 +15,6 @@ inline constexpr std::int32_t ReplacementMoney = 99999999;
 // replacements already made: a replacement can hide an overlapping match or complete a
 // new one. Returns whether anything was replaced.
 bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount);
-bool PatchMoney(TFileImage& image, std::int32_t amount);
 
 // An older copy of the same save, and the amount of money it held then.
 struct TOlderSave {

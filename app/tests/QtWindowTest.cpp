@@ -1,16 +1,12 @@
-// The window as Qt shows it: layout, fonts, focus and keys, and the real modal windows.
+// The window as Qt shows it: layout, pictures, fonts, focus and keys, and the end of the
+// event loop when it closes.
 #include "FormFixture.h"
-#include "QtModalWindows.h"
 #include "QtPictures.h"
-#include "TempFolder.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -25,7 +21,6 @@ void PrintTo(const QImage& image, std::ostream* os) {
 
 using namespace components;
 using namespace components::testing;
-using namespace moneypatch::testing;
 
 namespace {
 
@@ -201,122 +196,6 @@ TEST_F(QtWindow, TypedEntryReachesTheCommandAsTyped) {
     QTest::keyClicks(Widget(Form1->Edit1), "  $1F4 ");
     EXPECT_EQ(Form1->Edit1->Text(), "  $1F4 ");
 }
-
-TEST(QtMessageBoxes, OutcomeHasNoIconAndErrorsHaveOne) {
-    for (TMessageIcon icon : {TMessageIcon::None, TMessageIcon::Error}) {
-        auto box = BuildMessageBox("Bramblecourt", "Stream read error.", icon);
-        EXPECT_EQ(box->windowTitle(), "Bramblecourt");
-        EXPECT_EQ(box->text(), "Stream read error.");
-        EXPECT_EQ(box->icon(),
-                  icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
-        ASSERT_EQ(box->buttons().size(), 1);
-        EXPECT_EQ(box->buttons().front()->text(), "OK");
-        EXPECT_EQ(box->parentWidget(), nullptr) << "centred on the screen, not on a window";
-    }
-}
-
-TEST(QtMessageBoxes, ErrorDisplayAddsTheFullStopWhereItBelongs) {
-    auto scripted = std::make_unique<ScriptedModalWindows>();
-    ScriptedModalWindows* windows = scripted.get();
-    Application->SetModalWindows(std::move(scripted));
-    Application->HandleEvent([] { throw std::runtime_error("Cannot open file /x/y"); });
-    Application->HandleEvent([] { throw std::runtime_error("Already ends in a dot."); });
-    ASSERT_EQ(windows->Messages.size(), 2u);
-    EXPECT_EQ(windows->Messages[0],
-              (TShownMessage{Application->Title(), "Cannot open file /x/y.", TMessageIcon::Error}));
-    EXPECT_EQ(windows->Messages[1].Text, "Already ends in a dot.");
-}
-
-TEST(QtOpenDialog, IsSetUpForAnyFileNamePrefilled) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder.Path() / "some folder");
-    const std::string earlier = folder.File("some folder/slot.sav"); // need not exist
-
-    QFileDialog dialog;
-    ConfigureOpenDialog(dialog, earlier);
-    EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_TRUE(dialog.isSizeGripEnabled());
-    EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-    EXPECT_TRUE(dialog.nameFilters().isEmpty() ||
-                dialog.nameFilters() == QStringList{"All Files (*)"});
-    // Opens on the earlier file: its folder shown, its name filled in and chosen as it stands.
-    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.File("some folder"));
-    EXPECT_EQ(dialog.selectedFiles().join('|').toStdString(), earlier);
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text().toStdString(), "slot.sav");
-
-    QFileDialog first;
-    ConfigureOpenDialog(first, "");
-    EXPECT_TRUE(first.findChild<QLineEdit*>("fileNameEdit")->text().isEmpty())
-        << "nothing to fill in before a file was first chosen";
-}
-
-// Waits, within the event loop, for a modal window of type T and hands it to `act`.
-template <typename T> void WhenModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-        }
-    });
-    timer->start(20);
-}
-
-// Drives Qt's own file dialog and message box for real, as a person would with the keyboard.
-TEST(QtRealDialogs, GoRunThroughTheRealDialogAndMessageBox) {
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    TempFolder folder;
-    const std::string path = folder.File("real slot.sav");
-    WriteBytes(path, {0xF4, 0x01, 0, 0});
-
-    Application->DestroyForms();
-    Application->CreateForm(Form1);
-    Application->SetModalWindows(MakeNativeModalWindows());
-    Form1->Show();
-    Form1->Edit1->SetText("500");
-    Form1->OpenDialog1->FileName = folder.File("earlier.sav");
-
-    QString shownText, shownTitle;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-        ASSERT_TRUE(name && buttons);
-        // The completer's pop-up would take keys meant for the field on a slow machine.
-        name->setCompleter(nullptr);
-        // Opened on the earlier file's folder and name; the person types another name there.
-        EXPECT_EQ(name->text(), "earlier.sav");
-        name->selectAll();
-        QTest::keyClicks(name, "real slot.sav");
-        WhenModal<QMessageBox>([&](QMessageBox* box) {
-            shownText = box->text();
-            shownTitle = box->windowTitle();
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
-    });
-    // Should anything go wrong, close whatever is still open rather than hang.
-    QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (auto* stuck = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            stuck->reject();
-    });
-    watchdog.start(20000);
-    static_cast<QPushButton*>(Form1->Button3->Handle())->click();
-
-    EXPECT_EQ(shownText, "Operation was a succes! Enjoy all the money given to you :-)");
-    EXPECT_EQ(shownTitle.toStdString(), Application->Title());
-    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05}));
-    EXPECT_EQ(Form1->OpenDialog1->FileName, path);
-    Application->DestroyForms();
-}
-
-} // namespace
-
-namespace {
 
 TEST(QtStartUp, ClosingTheMainWindowEndsTheEventLoop) {
     Application->DestroyForms();

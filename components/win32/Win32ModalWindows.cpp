@@ -1,7 +1,7 @@
 #include "Win32ModalWindows.h"
 
 #include "Application.h"
-#include "WideText.h"
+#include "windows/WideText.h"
 
 #include <commdlg.h>
 #include <vector>

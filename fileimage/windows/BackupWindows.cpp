@@ -1,33 +1,14 @@
 #include "Backup.h"
 #include "Errors.h"
+#include "FileIoWindows.h"
 #include "UniqueHandle.h"
 #include "WideText.h"
 
-#include <algorithm>
 #include <random>
 
-namespace moneypatch::cli {
-
-const char* const SBackupError = "Cannot create backup file %s: the save was not changed";
+namespace moneypatch {
 
 namespace {
-
-[[noreturn]] void BackupFailed(const std::string& backupPath) {
-    throw EFCreateError(FormatErrorMessage(SBackupError, backupPath));
-}
-
-bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t Chunk = 1u << 30;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min(bytes.size() - done, Chunk));
-        DWORD put = 0;
-        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0)
-            return false;
-        done += put;
-    }
-    return true;
-}
 
 // A new file beside the backup, opened by us alone, removed again unless it takes the
 // backup's place.
@@ -98,4 +79,4 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
         BackupFailed(backupPath);
 }
 
-} // namespace moneypatch::cli
+} // namespace moneypatch

@@ -5,10 +5,13 @@
 #include <span>
 #include <string>
 
-namespace moneypatch::cli {
+namespace moneypatch {
 
 // "Cannot create backup file %s: the save was not changed"
 extern const char* const SBackupError;
+
+// Raises the EFCreateError that names the backup.
+[[noreturn]] void BackupFailed(const std::string& backupPath);
 
 // Writes `originalBytes`, the save at `savePath` as it was read, to `backupPath`, with the
 // save's permission bits (on Windows its hidden, system and archive marks). The bytes go
@@ -17,4 +20,4 @@ extern const char* const SBackupError;
 void WriteBackup(const std::string& savePath, const std::string& backupPath,
                  std::span<const std::uint8_t> originalBytes);
 
-} // namespace moneypatch::cli
+} // namespace moneypatch

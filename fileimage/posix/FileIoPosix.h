@@ -1,8 +1,10 @@
-// Whole reads and writes on a POSIX descriptor, carried on across short transfers and EINTR.
+// Whole reads and writes on a POSIX descriptor, carried on across short transfers and EINTR,
+// and the folder a path names its file in.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <sys/types.h>
 
 namespace moneypatch {
@@ -19,5 +21,8 @@ bool WriteFully(int fd, std::span<const std::uint8_t> bytes);
 
 // Writes all of `bytes` at `offset` without moving the file position; false on an error.
 bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+
+// The folder that holds `path`: everything before the last slash, "." for a bare name.
+std::string FolderOf(const std::string& path);
 
 } // namespace moneypatch

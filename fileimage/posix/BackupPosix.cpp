@@ -1,5 +1,6 @@
 #include "Backup.h"
 #include "Errors.h"
+#include "FileIoPosix.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -8,35 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace moneypatch::cli {
-
-const char* const SBackupError = "Cannot create backup file %s: the save was not changed";
+namespace moneypatch {
 
 namespace {
-
-[[noreturn]] void BackupFailed(const std::string& backupPath) {
-    throw EFCreateError(FormatErrorMessage(SBackupError, backupPath));
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteFully(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 // A new file beside the backup, readable by its owner only until it takes the backup's
 // place; removed again unless it does.
@@ -101,4 +76,4 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
     }
 }
 
-} // namespace moneypatch::cli
+} // namespace moneypatch

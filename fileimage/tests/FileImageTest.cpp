@@ -2,7 +2,7 @@
 #include "FileImage.h"
 
 #include "Errors.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 

@@ -2,7 +2,7 @@
 // a save keeps of the file besides its bytes.
 #include "Errors.h"
 #include "FileImage.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"

@@ -15,13 +15,6 @@ namespace {
     throw EWriteError(std::string(SWriteError));
 }
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The folder may not take a new file from this user, or is mounted read-only with the file
 // mounted writable in it. A full disk is not one of these: it is reported, not worked around
 // by writing into the original.

@@ -2,7 +2,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 #include "RaisedMessage.h"
 
 #include <fcntl.h>

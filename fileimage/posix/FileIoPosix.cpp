@@ -50,4 +50,11 @@ bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
            }) == static_cast<ssize_t>(bytes.size());
 }
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace moneypatch
