@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ByteBuffer.h"
+#include "LoadedFile.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,15 +35,10 @@ public:
     std::span<const std::uint8_t> Bytes() const { return Buffer.Bytes(); }
 
 private:
-    // The file the image was last loaded from or saved to, as it was then: its identity,
-    // size and times, so that a save over it can tell that someone else wrote it meanwhile.
-    struct TFileState {
-        std::string Path;
-        std::array<std::uint64_t, 8> Fields{};
-    };
-
     TByteBuffer Buffer;
-    mutable std::optional<TFileState> Known;
+    // The file the image was last loaded from or saved to, as it was then, so that a save
+    // over it can tell that someone else wrote it meanwhile.
+    mutable std::optional<TLoadedFile> Known;
 };
 
 } // namespace moneypatch

@@ -56,17 +56,22 @@ bool MayBeReplaced(const TOriginalFile& original) {
     return original.Info.st_nlink == 1;
 }
 
-// What tells one version of a file from another: which file it is, its size and the times
-// every write and every rename over it changes.
-std::array<std::uint64_t, 8> StateOf(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev),
-            static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::uint64_t>(info.st_mtim.tv_sec),
-            static_cast<std::uint64_t>(info.st_mtim.tv_nsec),
-            static_cast<std::uint64_t>(info.st_ctim.tv_sec),
-            static_cast<std::uint64_t>(info.st_ctim.tv_nsec),
-            0};
+// What tells one version of a file from another: which file it is, its size, the times every
+// write and every rename over it changes, and its links.
+TFileState StateOf(const struct stat& info) {
+    TFileState state;
+    state.Volume = static_cast<std::uint64_t>(info.st_dev);
+    state.Index = static_cast<std::uint64_t>(info.st_ino);
+    state.Size = static_cast<std::int64_t>(info.st_size);
+    state.Modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    state.Changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
+    state.Links = static_cast<std::uint64_t>(info.st_nlink);
+    return state;
+}
+
+bool SameVersion(const TFileState& a, const TFileState& b) {
+    return a.Volume == b.Volume && a.Index == b.Index && a.Size == b.Size &&
+           a.Modified == b.Modified && a.Changed == b.Changed;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -98,7 +103,7 @@ void TFileImage::LoadFromFile(const std::string& path) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError));
     }
-    Known = TFileState{path, StateOf(info)};
+    Known = TLoadedFile{path, StateOf(info), 0, 0};
 }
 
 void TFileImage::SaveToFile(const std::string& path) const {
@@ -108,7 +113,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     const auto remember = [&] {
         struct stat info {};
         if (stat(target.c_str(), &info) == 0)
-            Known = TFileState{path, StateOf(info)};
+            Known = TLoadedFile{path, StateOf(info), 0, 0};
         else
             Known.reset();
     };
@@ -135,7 +140,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     // now would undo its save while it reports success.
     struct stat named {};
     if (stat(target.c_str(), &named) != 0 || !SameFile(named, original.Info) ||
-        (Known && Known->Path == path && Known->Fields != StateOf(original.Info)))
+        (Known && Known->Path == path && !SameVersion(Known->State, StateOf(original.Info))))
         RaiseCannotCreate(path);
 
     if (!MayBeReplaced(original) || !ReplaceThroughNewFile(target, &original, Buffer.Bytes(), path))

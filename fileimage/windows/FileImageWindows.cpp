@@ -7,7 +7,6 @@
 #include "WideText.h"
 #include "WriteInPlaceWindows.h"
 
-#include <array>
 #include <optional>
 
 namespace moneypatch {
@@ -39,23 +38,26 @@ void SaveAsNewFile(const std::string& path, const std::wstring& target,
     temporary.Release();
 }
 
-using TState = std::array<std::uint64_t, 8>;
-
 // What tells one version of a file from another: which file it is, its size and the time
 // every write changes.
-TState StateOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber,
-            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
-            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
-            (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                info.ftLastWriteTime.dwLowDateTime,
-            0,
-            0,
-            0,
-            0};
+TFileState StateOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    TFileState state;
+    state.Volume = info.dwVolumeSerialNumber;
+    state.Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    state.Size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    state.Modified =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
+    return state;
 }
 
-std::optional<TState> StateAt(const std::wstring& path) {
+bool SameVersion(const TFileState& a, const TFileState& b) {
+    return a.Volume == b.Volume && a.Index == b.Index && a.Size == b.Size &&
+           a.Modified == b.Modified;
+}
+
+std::optional<TFileState> StateAt(const std::wstring& path) {
     UniqueHandle file(CreateFileW(path.c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -67,7 +69,8 @@ std::optional<TState> StateAt(const std::wstring& path) {
 
 // Saves `bytes` over `path`; `loaded` is the file's state when the image was read from it,
 // if it was, so that a file someone else saved since is refused rather than overwritten.
-void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes, const TState* loaded);
+void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes,
+               const TFileState* loaded);
 
 } // namespace
 
@@ -95,23 +98,24 @@ void TFileImage::LoadFromFile(const std::string& path) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError));
     }
-    Known = TFileState{path, StateOf(info)};
+    Known = TLoadedFile{path, StateOf(info), 0, 0};
 }
 
 void TFileImage::SaveToFile(const std::string& path) const {
-    SaveBytes(path, Buffer.Bytes(), Known && Known->Path == path ? &Known->Fields : nullptr);
+    SaveBytes(path, Buffer.Bytes(), Known && Known->Path == path ? &Known->State : nullptr);
     // The file now holds this image (read once the file is closed, when its time is final):
     // a later save of it over the file is no lost update.
-    const std::optional<TState> state = StateAt(WideFromUtf8(path));
+    const std::optional<TFileState> state = StateAt(WideFromUtf8(path));
     if (state)
-        Known = TFileState{path, *state};
+        Known = TLoadedFile{path, *state, 0, 0};
     else
         Known.reset();
 }
 
 namespace {
 
-void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes, const TState* loaded) {
+void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes,
+               const TFileState* loaded) {
     const std::wstring target = WideFromUtf8(path);
     // Checked as well as refused by the open below: a privileged caller could open a
     // read-only file for writing all the same.
@@ -137,7 +141,7 @@ void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes, con
         RaiseCannotCreate(path);
     // Nothing holds the file between the load and the save: another program may have saved
     // it meanwhile, and writing now would undo its save while it reports success.
-    if (loaded && *loaded != StateOf(info))
+    if (loaded && !SameVersion(*loaded, StateOf(info)))
         RaiseCannotCreate(path);
     // Where the bytes live: for a symbolic link its target, so that the link stays a link.
     const bool link =
