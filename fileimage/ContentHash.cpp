@@ -1,31 +1,58 @@
 #include "ContentHash.h"
 
-// Header-only, so the Windows build needs no library of it.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "ContentHashKernels.h"
+
+#include <new>
 
 namespace moneypatch {
+namespace {
 
-struct TContentHash::TState {
-    XXH3_state_t Xxh;
-};
-
-TContentHash::TContentHash() : State(std::make_unique<TState>()) {
-    XXH3_64bits_reset(&State->Xxh);
+const hash::TKernel& Kernel() {
+#ifdef MONEYPATCH_HASH_AVX2
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2)
+        return hash::Avx2;
+#endif
+    return hash::Portable;
 }
 
-TContentHash::~TContentHash() = default;
+} // namespace
+
+struct TContentHash::TState {
+    const hash::TKernel& Kernel;
+    void* Xxh;
+};
+
+TContentHash::TContentHash() : State(std::make_unique<TState>(TState{Kernel(), nullptr})) {
+    State->Xxh = State->Kernel.Create();
+    if (!State->Xxh)
+        throw std::bad_alloc();
+}
+
+TContentHash::~TContentHash() {
+    State->Kernel.Destroy(State->Xxh);
+}
+
+void TContentHash::Reset() {
+    State->Kernel.Destroy(State->Xxh);
+    State->Xxh = State->Kernel.Create();
+    if (!State->Xxh)
+        throw std::bad_alloc();
+}
 
 void TContentHash::Add(std::span<const std::uint8_t> bytes) {
-    XXH3_64bits_update(&State->Xxh, bytes.data(), bytes.size());
+    State->Kernel.Add(State->Xxh, bytes.data(), bytes.size());
 }
 
 std::uint64_t TContentHash::Value() const {
-    return XXH3_64bits_digest(&State->Xxh);
+    return State->Kernel.Value(State->Xxh);
 }
 
 std::uint64_t ContentHashOf(std::span<const std::uint8_t> bytes) {
-    return XXH3_64bits(bytes.data(), bytes.size());
+    return Kernel().Whole(bytes.data(), bytes.size());
 }
 
 } // namespace moneypatch

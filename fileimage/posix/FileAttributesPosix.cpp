@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/xattr.h>
@@ -69,6 +70,33 @@ bool CopyAttribute(int from, int to, const std::string& name) {
            fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0;
 }
 
+constexpr const char* AccessList = "system.posix_acl_access";
+
+// The stored form of an access list: a version word, then entries of tag, permissions, id.
+constexpr std::size_t AclHeader = 4;
+constexpr std::size_t AclEntry = 8;
+constexpr std::uint16_t AclGroupObject = 0x04;
+
+// Takes every permission from the access list's owning-group entry, leaving the named
+// entries and the mask as they are.
+bool ClearOwningGroupEntry(int fd) {
+    auto list = AttributeValue(fd, AccessList);
+    if (!list || list->size() < AclHeader || (list->size() - AclHeader) % AclEntry != 0)
+        return false;
+    for (std::size_t at = AclHeader; at < list->size(); at += AclEntry) {
+        const auto tag =
+            static_cast<std::uint16_t>(static_cast<unsigned char>((*list)[at]) |
+                                       static_cast<unsigned char>((*list)[at + 1]) << 8);
+        if (tag == AclGroupObject)
+            (*list)[at + 2] = (*list)[at + 3] = '\0';
+    }
+    return fsetxattr(fd, AccessList, list->data(), list->size(), 0) == 0;
+}
+
+bool HasAttribute(int fd, const char* name) {
+    return fgetxattr(fd, name, nullptr, 0) >= 0;
+}
+
 } // namespace
 
 bool TakeOnOwner(int copy, const struct stat& original) {
@@ -104,6 +132,47 @@ bool TakeOnModeAndAttributes(int copy, int originalFd, const struct stat& origin
     struct stat now {};
     return fstat(copy, &now) == 0 && SameOwner(now, original) &&
            (now.st_mode & 07777) == (original.st_mode & 07777);
+}
+
+void TakeOnOwnerOrGroup(int copy, const struct stat& original) {
+    if (!TakeOnOwner(copy, original) &&
+        fchown(copy, static_cast<uid_t>(-1), original.st_gid) != 0) {
+        // The copy stays the user's own, in the user's group; TakeOnWhatCanBeKept makes up
+        // for it.
+    }
+}
+
+bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original) {
+    if (fchmod(copy, original.st_mode & 07777) != 0)
+        return false;
+    if (auto present = AttributeNames(copy)) {
+        auto wanted = AttributeNames(originalFd);
+        for (const std::string& name : *present)
+            if (!wanted || std::find(wanted->begin(), wanted->end(), name) == wanted->end())
+                fremovexattr(copy, name.c_str());
+    }
+    if (auto wanted = AttributeNames(originalFd))
+        for (const std::string& name : *wanted)
+            CopyAttribute(originalFd, copy, name); // what cannot be kept is not kept
+
+    struct stat now {};
+    if (fstat(copy, &now) != 0)
+        return false;
+    const bool ownerKept = now.st_uid == original.st_uid;
+    const bool groupKept = now.st_gid == original.st_gid;
+    const bool listKept = HasAttribute(copy, AccessList);
+    mode_t mode = now.st_mode & 07777;
+    if (!ownerKept || !groupKept)
+        mode &= ~mode_t{S_ISUID | S_ISGID};
+    // Without the original's access list, the group bits stand for its mask, which granted
+    // the named entries, not the group.
+    if ((!groupKept && !listKept) || (!listKept && HasAttribute(originalFd, AccessList)))
+        mode &= ~mode_t{S_IRWXG};
+    if (mode != (now.st_mode & 07777) && fchmod(copy, mode) != 0)
+        return false;
+    if (!groupKept && listKept && !ClearOwningGroupEntry(copy))
+        return false;
+    return true;
 }
 
 } // namespace moneypatch

@@ -18,4 +18,16 @@ bool TakeOnOwner(int copy, const struct stat& original);
 // attributes has none to keep.
 bool TakeOnModeAndAttributes(int copy, int originalFd, const struct stat& original);
 
+// For a copy that need not be an exact double (a backup): gives it the owner and group of
+// `original` where this user may, else keeps at least the group where the user belongs to
+// it.
+void TakeOnOwnerOrGroup(int copy, const struct stat& original);
+
+// For the same copy: the permission bits and every attribute that can be kept, then takes
+// away whatever the copy's own owner or group would gain by them: where the group is not
+// the original's, the group class gets nothing (in an access list, the owning group's entry;
+// the named entries stay as the original had them); where owner or group differ, setuid and
+// setgid go. False when that cannot be made sure of.
+bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original);
+
 } // namespace moneypatch

@@ -1,20 +1,26 @@
+#include "ContentHash.h"
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileIoPosix.h"
 #include "FileLocksPosix.h"
+#include "FilePlacePosix.h"
+#include "FileStatePosix.h"
 #include "SaveRoutesPosix.h"
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 namespace moneypatch {
 namespace {
+
+// Pieces small enough to be hashed while the read has just brought them into the cache.
+constexpr std::size_t ReadPiece = 1 << 20;
 
 // A write past the file-size limit must come back as an error to report, not a signal
 // that ends the program with the temporary file still on disk.
@@ -27,55 +33,36 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-// Where the new bytes go: the file itself, or the target of a symbolic link, so that
-// the link stays a link.
-std::string ReplacedPath(const std::string& path) {
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr)
-        RaiseCannotCreate(path);
-    return resolved;
-}
-
-// Opens the file a save replaces, for reading too where the user may, so that only the
-// changed bytes need writing if it comes to writing into it.
-UniqueFd OpenForWriting(const std::string& target, bool& readable) {
-    constexpr int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    UniqueFd fd(::open(target.c_str(), O_RDWR | flags));
+// Opens the save in its folder, for reading too where the user may, so that only the changed
+// bytes need writing if it comes to writing into it. Never through a link: the place was
+// resolved once, and a link that appeared since is not followed.
+UniqueFd OpenForWriting(const TFilePlace& place, bool& readable) {
+    constexpr int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    const int folder = place.Folder.Get();
+    UniqueFd fd(::openat(folder, place.Name.c_str(), O_RDWR | flags));
     readable = static_cast<bool>(fd);
     if (!fd && errno == EACCES)
-        fd = UniqueFd(::open(target.c_str(), O_WRONLY | flags));
+        fd = UniqueFd(::openat(folder, place.Name.c_str(), O_WRONLY | flags));
     return fd;
 }
 
-// A new file may stand in for the original only if nothing ties the old one to others: a
-// second name would go on holding the old bytes.
-bool MayBeReplaced(const TOriginalFile& original) {
-    return original.Info.st_nlink == 1;
-}
-
-// What tells one version of a file from another: which file it is, its size, the times every
-// write and every rename over it changes, and its links.
-TFileState StateOf(const struct stat& info) {
-    TFileState state;
-    state.Volume = static_cast<std::uint64_t>(info.st_dev);
-    state.Index = static_cast<std::uint64_t>(info.st_ino);
-    state.Size = static_cast<std::int64_t>(info.st_size);
-    state.Modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-    state.Changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
-    state.Links = static_cast<std::uint64_t>(info.st_nlink);
-    return state;
-}
-
-bool SameVersion(const TFileState& a, const TFileState& b) {
-    return a.Volume == b.Volume && a.Index == b.Index && a.Size == b.Size &&
-           a.Modified == b.Modified && a.Changed == b.Changed;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// Reads the whole file again, under the save's lock, and tells whether it still holds the
+// bytes that were loaded.
+bool StillHoldsLoadedBytes(const TOriginalFile& original, std::uint64_t loadedHash) {
+    if (!original.Readable)
+        return false;
+    TContentHash hash;
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(
+        ReadPiece, static_cast<std::size_t>(std::max<off_t>(original.Info.st_size, 1))));
+    for (off_t at = 0; at < original.Info.st_size;) {
+        const auto want = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(piece.size()), original.Info.st_size - at));
+        if (ReadFullyAt(original.Fd, {piece.data(), want}, at) != static_cast<ssize_t>(want))
+            return false;
+        hash.Add({piece.data(), want});
+        at += static_cast<off_t>(want);
+    }
+    return hash.Value() == loadedHash;
 }
 
 } // namespace
@@ -83,6 +70,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void TFileImage::LoadFromFile(const std::string& path) {
     Buffer.Allocate(0);
     Known.reset();
+    const std::int64_t started = ClockNow();
     // Non-blocking, so that a FIFO or a device cannot stall the program before it is refused.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
@@ -96,56 +84,87 @@ void TFileImage::LoadFromFile(const std::string& path) {
 
     const auto size = static_cast<std::size_t>(info.st_size);
     Buffer.Allocate(size);
-    ssize_t got = ReadFully(fd.Get(), Buffer.Bytes());
+    const auto bytes = Buffer.Bytes();
+    TContentHash hash;
+    bool complete = true;
+    for (std::size_t at = 0; at < size && complete; at += ReadPiece) {
+        const auto piece = bytes.subspan(at, std::min(ReadPiece, size - at));
+        complete = ReadFully(fd.Get(), piece) == static_cast<ssize_t>(piece.size());
+        hash.Add(piece);
+    }
     std::uint8_t extra = 0;
     // A file that came up short, or grew while it was read, has no one true image.
-    if (got != static_cast<ssize_t>(size) || ReadFully(fd.Get(), {&extra, 1}) != 0) {
+    if (!complete || ReadFully(fd.Get(), {&extra, 1}) != 0) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError));
     }
-    Known = TLoadedFile{path, StateOf(info), 0, 0};
+    Known = TLoadedFile{path, StateOf(info), started, hash.Value()};
 }
 
 void TFileImage::SaveToFile(const std::string& path) const {
     IgnoreFileSizeSignal();
-    const std::string target = ReplacedPath(path);
-    // The file now holds this image: a later save of it over the file is no lost update.
-    const auto remember = [&] {
-        struct stat info {};
-        if (stat(target.c_str(), &info) == 0)
-            Known = TLoadedFile{path, StateOf(info), 0, 0};
-        else
-            Known.reset();
-    };
+    const std::int64_t started = ClockNow();
+    const bool loadedHere = Known && Known->Path == path;
+    // The folder is opened once; from here on the file is reached only through it.
+    const std::optional<TFilePlace> place = OpenPlaceOf(path);
+    if (!place)
+        RaiseCannotCreate(path);
 
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
     TOriginalFile original;
-    UniqueFd fd = OpenForWriting(target, original.Readable);
+    UniqueFd fd = OpenForWriting(*place, original.Readable);
     original.Fd = fd.Get();
+    TContentHash saved;
     if (!fd) {
-        struct stat existing {};
-        if (errno != ENOENT || lstat(target.c_str(), &existing) == 0 ||
-            !ReplaceThroughNewFile(target, nullptr, Buffer.Bytes(), path))
+        // A file the image was loaded from and that is gone now was deleted or renamed away
+        // by someone else: writing the old image back would bring back what they removed.
+        if (errno != ENOENT || loadedHere ||
+            PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), &saved,
+                       path) != TNewFileOutcome::Done)
             RaiseCannotCreate(path);
-        remember();
-        return;
+    } else {
+        if (fstat(fd.Get(), &original.Info) != 0 || !S_ISREG(original.Info.st_mode) ||
+            (original.Info.st_mode & 0222) == 0 ||
+            !LockAgainstOthers(fd.Get(), TLockKind::Exclusive) ||
+            fstat(fd.Get(), &original.Info) != 0)
+            RaiseCannotCreate(path);
+        // Nothing holds the file between the load and the save: another program may have saved
+        // it meanwhile, or renamed a new file over it between our open and our lock. Writing
+        // now would undo its save while it reports success.
+        struct stat named {};
+        if (fstatat(place->Folder.Get(), place->Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != original.Info.st_dev || named.st_ino != original.Info.st_ino)
+            RaiseCannotCreate(path);
+        if (loadedHere) {
+            switch (CompareWithLoad(*Known, StateOf(original.Info))) {
+            case TChangeVerdict::Unchanged:
+                break;
+            case TChangeVerdict::ReadAgain:
+                if (!StillHoldsLoadedBytes(original, Known->Hash))
+                    RaiseCannotCreate(path);
+                break;
+            case TChangeVerdict::OtherBytes:
+                RaiseCannotCreate(path);
+            }
+        }
+        const bool replaced = original.Info.st_nlink == 1 &&
+                              PutNewFile(*place, place->Name, TNewFileKind::Replace, &original,
+                                         Buffer.Bytes(), &saved, path) == TNewFileOutcome::Done;
+        if (!replaced) {
+            // A second name would go on holding the old bytes under a new file.
+            WriteIntoOriginal(original, Buffer.Bytes());
+            saved.Reset();
+            saved.Add(Buffer.Bytes());
+        }
     }
-    if (fstat(fd.Get(), &original.Info) != 0 || !S_ISREG(original.Info.st_mode) ||
-        (original.Info.st_mode & 0222) == 0 || !LockAgainstOthers(fd.Get(), TLockKind::Exclusive) ||
-        fstat(fd.Get(), &original.Info) != 0)
-        RaiseCannotCreate(path);
-    // Nothing holds the file between the load and the save: another program may have saved
-    // it meanwhile, or renamed a new file over it between our open and our lock. Writing
-    // now would undo its save while it reports success.
-    struct stat named {};
-    if (stat(target.c_str(), &named) != 0 || !SameFile(named, original.Info) ||
-        (Known && Known->Path == path && !SameVersion(Known->State, StateOf(original.Info))))
-        RaiseCannotCreate(path);
 
-    if (!MayBeReplaced(original) || !ReplaceThroughNewFile(target, &original, Buffer.Bytes(), path))
-        WriteIntoOriginal(original, Buffer.Bytes());
-    remember();
+    // The file now holds this image: a later save of it over the file is no lost update.
+    struct stat now {};
+    if (fstatat(place->Folder.Get(), place->Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        Known = TLoadedFile{path, StateOf(now), started, saved.Value()};
+    else
+        Known.reset();
 }
 
 } // namespace moneypatch

@@ -1,25 +1,28 @@
-// A new file beside the one a save replaces, removed again unless it is renamed over it.
+// A new file in a save's folder, removed again unless it takes its place under a name.
 #pragma once
 
 #include "UniqueFd.h"
 
 #include <string>
+#include <sys/types.h>
 
 namespace moneypatch {
 
 class TemporaryFile {
 public:
     enum class TKind {
-        // No name until Link(), so that a program killed before then leaves nothing behind.
+        // No name until it is given one, so that a program killed before then leaves nothing
+        // behind.
         Unnamed,
         // Named from the start: for file systems, or systems without /proc, where an unnamed
         // file cannot be given a name.
         Named
     };
 
-    // Opens a new file in `folder` for writing, readable only by its owner. On failure the
-    // object is false and errno says why.
-    TemporaryFile(std::string folder, TKind kind);
+    // Opens a new file for writing in the folder open as `folder`, with `mode` as the
+    // kernel gives it (the umask and the folder's default access list applied). On failure
+    // the object is false and errno says why.
+    TemporaryFile(int folder, TKind kind, mode_t mode);
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
@@ -27,17 +30,23 @@ public:
     explicit operator bool() const { return static_cast<bool>(Fd); }
     int Get() const { return Fd.Get(); }
 
-    // Gives the file a name in its folder (if it has none yet); false on failure.
+    // Puts the file under `name`, which must not exist: a file that appeared there meanwhile
+    // is never replaced. Afterwards it is no longer ours to remove. False, with errno set
+    // (EEXIST for a name taken), on failure.
+    bool TakeFreeName(const std::string& name);
+
+    // Gives an unnamed file a name of its own in the folder (a named one has one already);
+    // false on failure.
     bool Link();
 
-    // Moves the file over `target`; afterwards it is no longer ours to remove. False, with
-    // errno set and the file still ours, on failure.
-    bool RenameOver(const std::string& target);
+    // Moves the file, once linked, over `name`, replacing what is there. False, with errno
+    // set and the file still ours, on failure.
+    bool ReplaceName(const std::string& name);
 
 private:
     std::string RandomName() const;
 
-    std::string Folder;
+    int Folder;
     std::string Name;
     UniqueFd Fd;
 };
