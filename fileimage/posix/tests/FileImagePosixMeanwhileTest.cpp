@@ -83,8 +83,7 @@ const TMeanwhileCase MeanwhileCases[] = {
      TExpected::Saved},
 };
 
-class FileImageMeanwhile : public FileImagePosixTest,
-                           public ::testing::WithParamInterface<bool> {};
+class FileImageMeanwhile : public FileImagePosixTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FileImageMeanwhile, RefusesOnlyWhatWouldUndoAnotherProgram) {
     const bool intoTheFile = GetParam();

@@ -2,6 +2,7 @@
 // them: another user's file, a group's folder, a folder nobody may write in, extra names,
 // access lists, attributes and other programs' locks. Root passes every permission check, so
 // each case runs under setpriv as a user without privilege; the files are set up by root.
+#include "SharedSaveHelpers.h"
 #include "TempFolder.h"
 
 #include <array>
@@ -22,71 +23,6 @@ using namespace moneypatch::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Numeric ids, so that the test needs no accounts of its own.
-constexpr uid_t Owner = 4242;
-constexpr uid_t Member = 4343; // the user who runs the patch
-constexpr gid_t Shared = 4444; // a group both belong to
-
-// What a save must keep about a file, besides the bytes it changes.
-struct Snapshot {
-    Bytes Content;
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    mode_t Mode = 0;
-    ino_t Inode = 0;
-    nlink_t Links = 0;
-    std::map<std::string, std::string> Attributes; // access lists included
-};
-
-std::map<std::string, std::string> AttributesOf(const std::string& path) {
-    std::map<std::string, std::string> attributes;
-    std::array<char, 4096> names{};
-    ssize_t length = llistxattr(path.c_str(), names.data(), names.size());
-    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
-        std::array<char, 4096> value{};
-        ssize_t size = lgetxattr(path.c_str(), &names[at], value.data(), value.size());
-        attributes[&names[at]] = std::string(value.data(), size < 0 ? 0 : size);
-    }
-    return attributes;
-}
-
-Snapshot Take(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return {};
-    return {ReadBytes(path), info.st_uid,   info.st_gid,       info.st_mode,
-            info.st_ino,     info.st_nlink, AttributesOf(path)};
-}
-
-// Runs `program` with stdout discarded; returns the exit code and what went to stderr.
-std::pair<int, std::string> RunProgram(const std::vector<std::string>& program) {
-    int err[2];
-    if (pipe(err) != 0)
-        return {-1, "no pipe"};
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(err[1], 2);
-        close(err[0]);
-        std::vector<char*> argv;
-        for (const auto& word : program)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t got; (got = read(err[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<std::size_t>(got));
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-}
 
 // Another process that holds a POSIX record lock on the whole file until it is let go, as a
 // program using fcntl or lockf does.
@@ -154,10 +90,6 @@ struct SharedSaveCase {
 // Named in failures by its description rather than its bytes.
 void PrintTo(const SharedSaveCase& c, std::ostream* out) {
     *out << c.Name;
-}
-
-void Shell(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 const std::vector<SharedSaveCase> Cases = {
