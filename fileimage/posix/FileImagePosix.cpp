@@ -115,12 +115,11 @@ void TFileImage::SaveToFile(const std::string& path) const {
     TOriginalFile original;
     UniqueFd fd = OpenForWriting(*place, original.Readable);
     original.Fd = fd.Get();
-    TContentHash saved;
     if (!fd) {
         // A file the image was loaded from and that is gone now was deleted or renamed away
         // by someone else: writing the old image back would bring back what they removed.
         if (errno != ENOENT || loadedHere ||
-            PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), &saved,
+            PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), nullptr,
                        path) != TNewFileOutcome::Done)
             RaiseCannotCreate(path);
     } else {
@@ -141,7 +140,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
             case TChangeVerdict::Unchanged:
                 break;
             case TChangeVerdict::ReadAgain:
-                if (!StillHoldsLoadedBytes(original, Known->Hash))
+                if (!Known->Hashed || !StillHoldsLoadedBytes(original, Known->Hash))
                     RaiseCannotCreate(path);
                 break;
             case TChangeVerdict::OtherBytes:
@@ -150,19 +149,16 @@ void TFileImage::SaveToFile(const std::string& path) const {
         }
         const bool replaced = original.Info.st_nlink == 1 &&
                               PutNewFile(*place, place->Name, TNewFileKind::Replace, &original,
-                                         Buffer.Bytes(), &saved, path) == TNewFileOutcome::Done;
-        if (!replaced) {
-            // A second name would go on holding the old bytes under a new file.
+                                         Buffer.Bytes(), nullptr, path) == TNewFileOutcome::Done;
+        // A second name would go on holding the old bytes under a new file.
+        if (!replaced)
             WriteIntoOriginal(original, Buffer.Bytes());
-            saved.Reset();
-            saved.Add(Buffer.Bytes());
-        }
     }
 
     // The file now holds this image: a later save of it over the file is no lost update.
     struct stat now {};
     if (fstatat(place->Folder.Get(), place->Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
-        Known = TLoadedFile{path, StateOf(now), started, saved.Value()};
+        Known = TLoadedFile{path, StateOf(now), started, 0, false};
     else
         Known.reset();
 }
