@@ -23,8 +23,8 @@ struct TLoadedFile {
     TFileState State;
     std::int64_t LoadStarted = 0; // the system's clock just before the first byte was read
     std::uint64_t Hash = 0;
-    // Whether Hash is known: a file this image saved itself is not hashed again, since reading
-    // it back costs a whole pass; when its times cannot tell, a later save refuses.
+    // Whether Hash is known. A file an image saved itself is not hashed, which would cost a
+    // whole pass over it: when its times cannot tell, it is compared with the image instead.
     bool Hashed = true;
 };
 

@@ -46,23 +46,40 @@ UniqueFd OpenForWriting(const TFilePlace& place, bool& readable) {
     return fd;
 }
 
-// Reads the whole file again, under the save's lock, and tells whether it still holds the
-// bytes that were loaded.
-bool StillHoldsLoadedBytes(const TOriginalFile& original, std::uint64_t loadedHash) {
-    if (!original.Readable)
+// Reads the whole file again, under the save's lock, piece by piece: `same(at, piece)` says
+// whether each piece is as expected, and the file must end where expected.
+template <typename Same> bool ReadsBackAs(const TOriginalFile& original, off_t size, Same same) {
+    if (!original.Readable || original.Info.st_size != size)
         return false;
-    TContentHash hash;
-    std::vector<std::uint8_t> piece(std::min<std::size_t>(
-        ReadPiece, static_cast<std::size_t>(std::max<off_t>(original.Info.st_size, 1))));
-    for (off_t at = 0; at < original.Info.st_size;) {
-        const auto want = static_cast<std::size_t>(
-            std::min<off_t>(static_cast<off_t>(piece.size()), original.Info.st_size - at));
-        if (ReadFullyAt(original.Fd, {piece.data(), want}, at) != static_cast<ssize_t>(want))
+    std::vector<std::uint8_t> piece(
+        std::min<std::size_t>(ReadPiece, static_cast<std::size_t>(std::max<off_t>(size, 1))));
+    for (off_t at = 0; at < size;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(piece.size()), size - at));
+        if (ReadFullyAt(original.Fd, {piece.data(), want}, at) != static_cast<ssize_t>(want) ||
+            !same(static_cast<std::size_t>(at), std::span<const std::uint8_t>(piece.data(), want)))
             return false;
-        hash.Add({piece.data(), want});
         at += static_cast<off_t>(want);
     }
-    return hash.Value() == loadedHash;
+    return true;
+}
+
+// Whether the file still holds the bytes the image was loaded from (their fingerprint), or,
+// for a file this image saved itself, the image's own bytes: writing them again loses nothing.
+bool StillAsKnown(const TOriginalFile& original, const TLoadedFile& known,
+                  std::span<const std::uint8_t> image) {
+    if (!known.Hashed)
+        return ReadsBackAs(original, static_cast<off_t>(image.size()),
+                           [&](std::size_t at, std::span<const std::uint8_t> piece) {
+                               return std::equal(piece.begin(), piece.end(), image.begin() + at);
+                           });
+    TContentHash hash;
+    return ReadsBackAs(original, original.Info.st_size,
+                       [&](std::size_t, std::span<const std::uint8_t> piece) {
+                           hash.Add(piece);
+                           return true;
+                       }) &&
+           hash.Value() == known.Hash;
 }
 
 } // namespace
@@ -140,7 +157,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
             case TChangeVerdict::Unchanged:
                 break;
             case TChangeVerdict::ReadAgain:
-                if (!Known->Hashed || !StillHoldsLoadedBytes(original, Known->Hash))
+                if (!StillAsKnown(original, *Known, Buffer.Bytes()))
                     RaiseCannotCreate(path);
                 break;
             case TChangeVerdict::OtherBytes:
