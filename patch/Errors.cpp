@@ -9,12 +9,12 @@ std::string FormatErrorMessage(std::string_view messageTemplate, std::string_vie
     return result;
 }
 
-void RaiseCannotOpen(const std::string& path) {
-    throw EFOpenError(FormatErrorMessage(SFOpenError, path));
+void RaiseCannotOpen(const std::string& path, std::string reason) {
+    throw EFOpenError(FormatErrorMessage(SFOpenError, path), std::move(reason));
 }
 
-void RaiseCannotCreate(const std::string& path) {
-    throw EFCreateError(FormatErrorMessage(SFCreateError, path));
+void RaiseCannotCreate(const std::string& path, std::string reason) {
+    throw EFCreateError(FormatErrorMessage(SFCreateError, path), std::move(reason));
 }
 
 std::string DisplayedMessage(std::string_view message) {

@@ -10,10 +10,17 @@ namespace moneypatch {
 // Common base: every failure the program reports is one of these.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : Message(std::move(message)) {}
+    explicit Exception(std::string message, std::string reason = {})
+        : Message(std::move(message)), Reason(std::move(reason)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 
+    // What the window shows, word for word.
     std::string Message;
+    // Why, in the system's words where it said, for the command to add; may be empty.
+    std::string Reason;
+    // Set by a save that wrote into the file itself, failed, and could not put the old bytes
+    // back: the file may hold part of the new image.
+    bool SavePartlyWritten = false;
 };
 
 // The entry is not a valid integer.
@@ -55,9 +62,9 @@ inline constexpr std::string_view SWriteError = "Stream write error";
 // Puts `argument` in place of the template's one %s.
 std::string FormatErrorMessage(std::string_view messageTemplate, std::string_view argument);
 
-// The load's and the save's errors that name the file.
-[[noreturn]] void RaiseCannotOpen(const std::string& path);
-[[noreturn]] void RaiseCannotCreate(const std::string& path);
+// The load's and the save's errors that name the file, with the reason when it is known.
+[[noreturn]] void RaiseCannotOpen(const std::string& path, std::string reason = {});
+[[noreturn]] void RaiseCannotCreate(const std::string& path, std::string reason = {});
 
 // The text the error display shows: the message, with "." appended when its last
 // character sorts after "." (so "Cannot open file x" gets a full stop, "...value" too).

@@ -1,6 +1,9 @@
 #include "ByteBuffer.h"
 #include "Errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/mman.h>
 
 namespace moneypatch {
@@ -45,7 +48,7 @@ void TByteBuffer::Allocate(std::size_t size) {
         return;
     std::uint8_t* data = MapAligned(size);
     if (data == nullptr)
-        throw EStreamError(std::string(SMemoryStreamError));
+        throw EStreamError(std::string(SMemoryStreamError), std::strerror(ENOMEM));
     Data = {data, ByteBlockRelease{size}};
     Length = size;
 }

@@ -4,6 +4,7 @@
 #include "FileIoPosix.h"
 #include "FileLocksPosix.h"
 #include "FilePlacePosix.h"
+#include "FileReasons.h"
 #include "FileStatePosix.h"
 #include "SaveRoutesPosix.h"
 #include "UniqueFd.h"
@@ -82,6 +83,19 @@ bool StillAsKnown(const TOriginalFile& original, const TLoadedFile& known,
            hash.Value() == known.Hash;
 }
 
+// Why the save cannot be opened for writing: a file with no write bit is read-only, whatever
+// the system said.
+std::string WhyNotWritable(const TFilePlace& place, int error) {
+    struct stat info {};
+    if (fstatat(place.Folder.Get(), place.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
+            return std::string(SReasonReadOnly);
+        if (S_ISLNK(info.st_mode))
+            return std::string(SReasonNewName);
+    }
+    return SystemReason(error);
+}
+
 } // namespace
 
 void TFileImage::LoadFromFile(const std::string& path) {
@@ -91,11 +105,14 @@ void TFileImage::LoadFromFile(const std::string& path) {
     // Non-blocking, so that a FIFO or a device cannot stall the program before it is refused.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        RaiseCannotOpen(path);
+    if (!fd || fstat(fd.Get(), &info) != 0)
+        RaiseCannotOpen(path, SystemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        RaiseCannotOpen(path, S_ISDIR(info.st_mode) ? SystemReason(EISDIR)
+                                                    : std::string(SReasonNotAFile));
     // Others may read meanwhile; a writer holding a lock of either kind keeps us out.
     if (!LockAgainstOthers(fd.Get(), TLockKind::Shared))
-        RaiseCannotOpen(path);
+        RaiseCannotOpen(path, std::string(SReasonLocked));
     if (info.st_size > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
@@ -104,16 +121,25 @@ void TFileImage::LoadFromFile(const std::string& path) {
     const auto bytes = Buffer.Bytes();
     TContentHash hash;
     bool complete = true;
+    int error = 0;
     for (std::size_t at = 0; at < size && complete; at += ReadPiece) {
         const auto piece = bytes.subspan(at, std::min(ReadPiece, size - at));
-        complete = ReadFully(fd.Get(), piece) == static_cast<ssize_t>(piece.size());
+        const ssize_t got = ReadFully(fd.Get(), piece);
+        error = got < 0 ? errno : 0;
+        complete = got == static_cast<ssize_t>(piece.size());
         hash.Add(piece);
     }
     std::uint8_t extra = 0;
     // A file that came up short, or grew while it was read, has no one true image.
-    if (!complete || ReadFully(fd.Get(), {&extra, 1}) != 0) {
+    if (complete) {
+        const ssize_t more = ReadFully(fd.Get(), {&extra, 1});
+        error = more < 0 ? errno : 0;
+        complete = more == 0;
+    }
+    if (!complete) {
         Buffer.Allocate(0);
-        throw EReadError(std::string(SReadError));
+        throw EReadError(std::string(SReadError),
+                         error ? SystemReason(error) : std::string(SReasonResized));
     }
     Known = TLoadedFile{path, StateOf(info), started, hash.Value()};
 }
@@ -125,7 +151,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     // The folder is opened once; from here on the file is reached only through it.
     const std::optional<TFilePlace> place = OpenPlaceOf(path);
     if (!place)
-        RaiseCannotCreate(path);
+        RaiseCannotCreate(path, SystemReason(errno));
 
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
@@ -135,33 +161,42 @@ void TFileImage::SaveToFile(const std::string& path) const {
     if (!fd) {
         // A file the image was loaded from and that is gone now was deleted or renamed away
         // by someone else: writing the old image back would bring back what they removed.
-        if (errno != ENOENT || loadedHere ||
-            PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), nullptr,
+        const int error = errno;
+        if (error != ENOENT)
+            RaiseCannotCreate(path, WhyNotWritable(*place, error));
+        if (loadedHere)
+            RaiseCannotCreate(path, std::string(SReasonGone));
+        if (PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), nullptr,
                        path) != TNewFileOutcome::Done)
-            RaiseCannotCreate(path);
+            RaiseCannotCreate(path, std::string(SReasonNewName));
     } else {
-        if (fstat(fd.Get(), &original.Info) != 0 || !S_ISREG(original.Info.st_mode) ||
-            (original.Info.st_mode & 0222) == 0 ||
-            !LockAgainstOthers(fd.Get(), TLockKind::Exclusive) ||
-            fstat(fd.Get(), &original.Info) != 0)
-            RaiseCannotCreate(path);
+        if (fstat(fd.Get(), &original.Info) != 0)
+            RaiseCannotCreate(path, SystemReason(errno));
+        if (!S_ISREG(original.Info.st_mode))
+            RaiseCannotCreate(path, std::string(SReasonNotAFile));
+        if ((original.Info.st_mode & 0222) == 0)
+            RaiseCannotCreate(path, std::string(SReasonReadOnly));
+        if (!LockAgainstOthers(fd.Get(), TLockKind::Exclusive))
+            RaiseCannotCreate(path, std::string(SReasonLocked));
+        if (fstat(fd.Get(), &original.Info) != 0)
+            RaiseCannotCreate(path, SystemReason(errno));
         // Nothing holds the file between the load and the save: another program may have saved
         // it meanwhile, or renamed a new file over it between our open and our lock. Writing
         // now would undo its save while it reports success.
         struct stat named {};
         if (fstatat(place->Folder.Get(), place->Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             named.st_dev != original.Info.st_dev || named.st_ino != original.Info.st_ino)
-            RaiseCannotCreate(path);
+            RaiseCannotCreate(path, std::string(SReasonChanged));
         if (loadedHere) {
             switch (CompareWithLoad(*Known, StateOf(original.Info))) {
             case TChangeVerdict::Unchanged:
                 break;
             case TChangeVerdict::ReadAgain:
                 if (!StillAsKnown(original, *Known, Buffer.Bytes()))
-                    RaiseCannotCreate(path);
+                    RaiseCannotCreate(path, std::string(SReasonChanged));
                 break;
             case TChangeVerdict::OtherBytes:
-                RaiseCannotCreate(path);
+                RaiseCannotCreate(path, std::string(SReasonChanged));
             }
         }
         const bool replaced = original.Info.st_nlink == 1 &&

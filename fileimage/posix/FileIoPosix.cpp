@@ -1,6 +1,7 @@
 #include "FileIoPosix.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace moneypatch {
@@ -48,6 +49,10 @@ bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     return Fully(bytes, [fd, offset](const std::uint8_t* data, std::size_t size, std::size_t done) {
                return ::pwrite(fd, data, size, offset + static_cast<off_t>(done));
            }) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -22,6 +22,9 @@ bool WriteFully(int fd, std::span<const std::uint8_t> bytes);
 // Writes all of `bytes` at `offset` without moving the file position; false on an error.
 bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 
+// The system's words for an errno value.
+std::string SystemReason(int error);
+
 // The folder that holds `path`: everything before the last slash, "." for a bare name.
 std::string FolderOf(const std::string& path);
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t HashedPiece = 1 << 20;
 
 [[noreturn]] void WriteFailed() {
-    throw EWriteError(std::string(SWriteError));
+    throw EWriteError(std::string(SWriteError), SystemReason(errno));
 }
 
 // The folder may not take a new file from this user, or is mounted read-only with the file
@@ -93,7 +93,7 @@ TNewFileOutcome PutNewFile(const TFilePlace& place, const std::string& name, TNe
                 continue;
             if (FolderRefusesNewFiles(errno))
                 return TNewFileOutcome::NotHere;
-            RaiseCannotCreate(path);
+            RaiseCannotCreate(path, SystemReason(errno));
         }
         switch (kind) {
         case TNewFileKind::Replace:
@@ -102,7 +102,7 @@ TNewFileOutcome PutNewFile(const TFilePlace& place, const std::string& name, TNe
             break;
         case TNewFileKind::Backup:
             if (!FillAsBackup(file->Get(), *original, bytes))
-                RaiseCannotCreate(path);
+                RaiseCannotCreate(path, SystemReason(errno));
             break;
         case TNewFileKind::Create:
             WriteBytes(file->Get(), bytes, hash);
@@ -117,7 +117,7 @@ TNewFileOutcome PutNewFile(const TFilePlace& place, const std::string& name, TNe
                     return TNewFileOutcome::NameTaken;
                 if (!last)
                     continue;
-                RaiseCannotCreate(path);
+                RaiseCannotCreate(path, SystemReason(errno));
             }
         } else {
             // A first backup takes its name directly: nothing else is ever named.
@@ -126,12 +126,12 @@ TNewFileOutcome PutNewFile(const TFilePlace& place, const std::string& name, TNe
             if (!file->Link()) {
                 if (!last)
                     continue;
-                RaiseCannotCreate(path);
+                RaiseCannotCreate(path, SystemReason(errno));
             }
             if (!file->ReplaceName(name)) {
                 if (FolderRefusesRename(errno))
                     return TNewFileOutcome::NotHere;
-                RaiseCannotCreate(path);
+                RaiseCannotCreate(path, SystemReason(errno));
             }
         }
         break;

@@ -84,11 +84,13 @@ TChanges ChangedRuns(int fd, std::size_t fileSize, std::span<const std::uint8_t>
 }
 
 // Puts back the old bytes of the first `written` runs (the last of them perhaps written only
-// in part) and the file's old size, then syncs. Best effort: the save has failed already.
-void Restore(int fd, std::size_t fileSize, std::size_t imageSize, const TChanges& changes,
+// in part) and the file's old size, then syncs. Best effort: the save has failed already;
+// false when the file may keep some of the new bytes.
+bool Restore(int fd, std::size_t fileSize, std::size_t imageSize, const TChanges& changes,
              std::size_t written) {
     if (!changes.Restorable)
-        return;
+        return written == 0;
+    bool restored = true;
     const std::size_t common = std::min(fileSize, imageSize);
     std::size_t at = 0;
     for (std::size_t i = 0; i < changes.Runs.size(); ++i) {
@@ -97,15 +99,16 @@ void Restore(int fd, std::size_t fileSize, std::size_t imageSize, const TChanges
             continue;
         const std::size_t size = std::min(run.End, common) - run.First;
         if (i < written)
-            (void)WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at, size),
-                               static_cast<off_t>(run.First));
+            restored &= WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at, size),
+                                     static_cast<off_t>(run.First));
         at += size;
     }
     if (fileSize > imageSize)
-        (void)WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at),
-                           static_cast<off_t>(imageSize));
-    (void)ftruncate(fd, static_cast<off_t>(fileSize));
-    (void)fsync(fd);
+        restored &= WriteFullyAt(fd, std::span(changes.OldBytes).subspan(at),
+                                 static_cast<off_t>(imageSize));
+    restored &= ftruncate(fd, static_cast<off_t>(fileSize)) == 0;
+    restored &= fsync(fd) == 0;
+    return restored;
 }
 
 } // namespace
@@ -115,8 +118,9 @@ void WriteIntoOriginal(const TOriginalFile& original, std::span<const std::uint8
     const TChanges changes = original.Readable ? ChangedRuns(original.Fd, fileSize, bytes)
                                                : TChanges{{{0, bytes.size()}}, {}, false};
     const auto failed = [&](std::size_t written) {
-        Restore(original.Fd, fileSize, bytes.size(), changes, written);
-        throw EWriteError(std::string(SWriteError));
+        EWriteError error(std::string(SWriteError), SystemReason(errno));
+        error.SavePartlyWritten = !Restore(original.Fd, fileSize, bytes.size(), changes, written);
+        throw error;
     };
     // All the comparing is done first, so that the writes follow each other closely.
     for (std::size_t i = 0; i < changes.Runs.size(); ++i) {

@@ -1,0 +1,17 @@
+// Why a load or a save was refused, where the system gave no words of its own: the reasons
+// the command adds to the window's messages.
+#pragma once
+
+#include <string_view>
+
+namespace moneypatch {
+
+inline constexpr std::string_view SReasonReadOnly = "the file is read-only";
+inline constexpr std::string_view SReasonNotAFile = "not an ordinary file";
+inline constexpr std::string_view SReasonLocked = "another program is using it";
+inline constexpr std::string_view SReasonChanged = "another program changed it since it was loaded";
+inline constexpr std::string_view SReasonGone = "it was deleted or renamed since it was loaded";
+inline constexpr std::string_view SReasonResized = "its size changed while it was read";
+inline constexpr std::string_view SReasonNewName = "something else took its name meanwhile";
+
+} // namespace moneypatch
