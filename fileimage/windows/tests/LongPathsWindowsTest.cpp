@@ -19,6 +19,14 @@ const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05, 9};
 
 TEST(LongPaths, LoadBackupAndSave) {
     TempFolder folder;
+    // The folder's own removal cannot walk the deep tree: it goes first, whatever happens.
+    struct DeepTrees {
+        std::filesystem::path Root;
+        ~DeepTrees() {
+            RemoveTree((Root / L"long").native());
+            RemoveTree((Root / std::wstring(60, L'd')).native());
+        }
+    } deepTrees{folder.Path()};
     // Past MAX_PATH: folders of 60 characters until the save's path has about 320.
     std::filesystem::path deep = folder.Path();
     while (deep.native().size() < 300)
@@ -47,9 +55,6 @@ TEST(LongPaths, LoadBackupAndSave) {
         EXPECT_EQ(EntriesThroughLongPath(saved.parent_path().native()),
                   (std::vector<std::string>{name, name + ".bak"}));
     }
-    // The folder's own removal cannot walk the deep tree.
-    RemoveTree((folder.Path() / L"long").native());
-    RemoveTree((folder.Path() / std::wstring(60, L'd')).native());
 }
 
 } // namespace
