@@ -97,13 +97,15 @@ LateRemovals& Late() {
 
 } // namespace
 
-bool RemoveThroughHandle(HANDLE file) {
+bool MarkForDeletion(HANDLE file, bool remove) {
     FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    return RetryWhileHeld([&] {
-        return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                          sizeof disposition) != 0;
-    });
+    disposition.DeleteFile = remove;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+bool RemoveThroughHandle(HANDLE file) {
+    return RetryWhileHeld([&] { return MarkForDeletion(file, true); });
 }
 
 bool RemoveIfStill(const std::wstring& path, const FileId& id) {

@@ -12,6 +12,8 @@ namespace moneypatch {
 // Marks the file for deletion through `file`, which must have DELETE access; the file goes
 // once the handle is closed, and nobody can open it meanwhile.
 bool RemoveThroughHandle(HANDLE file);
+// Sets or clears that mark, once.
+bool MarkForDeletion(HANDLE file, bool remove);
 
 // Removes the file under `path` (\\?\ form) if it still is `id`, retrying while another
 // program holds it. True when the name no longer holds that file.

@@ -38,7 +38,8 @@ void SaveThroughNewFile(const std::string& path, UniqueHandle& original, DWORD a
     if (!WriteFully(temporary.Get(), bytes) || !FlushFileBuffers(temporary.Get()))
         WriteFailed();
     temporary.SetAttributes(attributes & KeptMarks);
-    temporary.Close();
+    if (!temporary.Close())
+        RaiseCannotCreate(path);
     RunStepBeforeReplace(temporary.Name());
 
     const std::wstring backup = FreeNameIn(FolderOf(final), L".bak");
@@ -70,7 +71,8 @@ void SaveAsNewFile(const std::string& path, const std::wstring& final,
         RaiseCannotCreate(path);
     if (!WriteFully(temporary.Get(), bytes) || !FlushFileBuffers(temporary.Get()))
         WriteFailed();
-    temporary.Close();
+    if (!temporary.Close())
+        RaiseCannotCreate(path);
     const std::wstring& from = temporary.Name();
     if (!RetryWhileHeld(
             [&] { return MoveFileExW(from.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0; }))

@@ -54,6 +54,14 @@ TemporaryFile::TemporaryFile(const std::wstring& folder) {
         return;
     }
     Identity = *id;
+    MarkForDeletion(File.Get(), true);
+}
+
+bool TemporaryFile::Close() {
+    if (!MarkForDeletion(File.Get(), false))
+        return false;
+    File.Reset();
+    return true;
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -83,12 +91,16 @@ bool TemporaryFile::MoveOver(const std::wstring& target) {
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::wmemcpy(rename->FileName, native.c_str(), native.size());
+    if (!MarkForDeletion(File.Get(), false))
+        return false;
     const bool moved = RetryWhileHeld([&] {
         return SetFileInformationByHandle(File.Get(), FileRenameInfo, rename,
                                           static_cast<DWORD>(block.size())) != 0;
     });
     if (moved)
         Path.clear();
+    else
+        MarkForDeletion(File.Get(), true);
     return moved;
 }
 

@@ -14,7 +14,8 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension);
 
 // Opened by us alone, with the right to delete it, and removed again (through that handle
 // while it is open, else by its file ID, waiting out another program's hold) unless it is
-// released once it took the original's place.
+// released once it took the original's place. Until it is complete it is marked for
+// deletion: a kill then leaves nothing, and no other program can open it meanwhile.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::wstring& folder);
@@ -30,8 +31,9 @@ public:
 
     // Takes over the original's hidden, system and archive marks.
     void SetAttributes(DWORD attributes);
-    // Closes the handle; a replace needs the file closed (it opens it sharing nothing).
-    void Close() { File.Reset(); }
+    // The file is complete: it stays once the handle is closed, which a replace needs (it
+    // opens the file sharing nothing). False when the mark could not be taken off.
+    bool Close();
     // Renames the open file over `target` (\\?\ form), retrying while the old file there is
     // held; the file is then no longer ours to remove.
     bool MoveOver(const std::wstring& target);
