@@ -2,6 +2,8 @@
 // deletion, as real-time scanners, indexers and sync clients do: the save waits out a short
 // hold and replaces the file whole, takes the other way after a long one, and leaves
 // nothing of its own in the folder either way.
+#include "Backup.h"
+#include "Errors.h"
 #include "FileImage.h"
 #include "FileIoWindows.h"
 #include "HeldFile.h"
@@ -34,11 +36,12 @@ public:
 };
 
 // What is left in the folder once every late removal had its chance: no timing is asserted,
-// the folder is only given time.
-std::vector<std::string> EntriesOnceSettled(const TempFolder& folder) {
+// the folder is only given time to become `expected`.
+std::vector<std::string> EntriesOnceSettled(const TempFolder& folder,
+                                            const std::vector<std::string>& expected) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<std::string> entries = folder.Entries();
-    while (entries.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+    while (entries != expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         entries = folder.Entries();
     }
@@ -87,7 +90,34 @@ TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
         EXPECT_EQ(ReadBytes(path), Patched);
         EXPECT_EQ(!SameFile(IdentityOf(path), original), c.ReplacedWhole);
         hold.reset();
-        EXPECT_EQ(EntriesOnceSettled(folder), std::vector<std::string>{"slot.sav"});
+        const std::vector<std::string> saveOnly{"slot.sav"};
+        EXPECT_EQ(EntriesOnceSettled(folder, saveOnly), saveOnly);
+    }
+}
+
+// The backup takes an older backup's place the same way: a short hold on the older one is
+// waited out, a longer one fails the backup and leaves the older one and nothing else.
+TEST(HeldFiles, AnOlderBackupHeldForAMomentIsReplaced) {
+    for (DWORD milliseconds : {DWORD{800}, DWORD{5'000}}) {
+        SCOPED_TRACE(milliseconds);
+        TempFolder folder;
+        const std::string path = folder.File("slot.sav");
+        WriteBytes(path, Original);
+        WriteBytes(path + ".bak", Bytes{1});
+        bool failed = false;
+        {
+            HeldFile hold(WideFromUtf8(path + ".bak"), milliseconds);
+            ASSERT_TRUE(hold.Holding());
+            try {
+                WriteBackup(path, path + ".bak", Original);
+            } catch (const EFCreateError&) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, milliseconds > 2'000);
+        EXPECT_EQ(ReadBytes(path + ".bak"), failed ? Bytes{1} : Original);
+        const std::vector<std::string> saveAndBackup{"slot.sav", "slot.sav.bak"};
+        EXPECT_EQ(EntriesOnceSettled(folder, saveAndBackup), saveAndBackup);
     }
 }
 
