@@ -1,7 +1,11 @@
 // Puts a finished new file in place of the original with ReplaceFileW, which keeps the
-// original's ACL, named streams, attributes and creation time, and settles every partial
-// failure it documents into a whole state.
+// original's ACL, named streams, attributes and creation time, waits out another program's
+// short hold on either file, and settles every partial failure into a whole state, judged
+// by which file each name holds (file IDs), never by a name merely existing.
 #pragma once
+
+#include "FileStateWindows.h"
+#include "UniqueHandle.h"
 
 #include <string>
 #include <windows.h>
@@ -9,19 +13,30 @@
 namespace moneypatch {
 
 enum class ReplaceOutcome {
-    Replaced,        // the new file stands under the original's name; no backup is left
+    Replaced,        // the new file stands under the original's name; the original is removed
     OriginalInPlace, // the original is under its own name, unchanged; the new file still exists
-    Failed,          // the original could not be put back: it is kept under the backup's name
+    Failed,          // neither could be put under the name: both are kept where they are
 };
 
-// All paths in the \\?\ form, in one folder. The backup name is free when this is called.
-ReplaceOutcome ReplaceKeepingIdentity(const std::wstring& replaced, const std::wstring& replacement,
-                                      const std::wstring& backup);
+// The three names (\\?\ form, one folder) and the two files a replace works with.
+struct ReplaceParts {
+    std::wstring Replaced, Replacement, Backup;
+    FileId Original, New;
+    // The save's own handle on the original, with DELETE access, through which the original
+    // is removed (and the handle closed) once it stands under the backup's name; without
+    // one, or where that does not remove it, it is removed by its ID.
+    UniqueHandle* OriginalHandle = nullptr;
+};
+
+// The backup name is free when this is called.
+ReplaceOutcome ReplaceKeepingIdentity(const ReplaceParts& parts);
 
 // What ReplaceFileW leaves after failing with `error`, brought to a whole state: the move
 // finished where the new file already took over the original's streams and attributes,
 // otherwise the original back under its name.
-ReplaceOutcome SettleFailedReplace(DWORD error, const std::wstring& replaced,
-                                   const std::wstring& replacement, const std::wstring& backup);
+ReplaceOutcome SettleFailedReplace(DWORD error, const ReplaceParts& parts);
+
+// After Failed: where the original and the new file are, for the error the user sees.
+std::wstring WhereTheFilesAre(const ReplaceParts& parts);
 
 } // namespace moneypatch

@@ -1,7 +1,11 @@
 #include "TemporaryFileWindows.h"
 
+#include "RemoveFileWindows.h"
+#include "RetryWindows.h"
+
 #include <cwchar>
 #include <random>
+#include <vector>
 
 namespace moneypatch {
 namespace {
@@ -11,6 +15,12 @@ std::wstring RandomNameIn(const std::wstring& folder, const wchar_t* extension) 
     wchar_t name[16];
     std::swprintf(name, std::size(name), L"\\~mp%06x", generator() & 0xFFFFFFu);
     return folder + name + extension;
+}
+
+// The native form of a \\?\ path, as a rename through a handle takes it: \??\C:\… or
+// \??\UNC\….
+std::wstring NativePath(const std::wstring& path) {
+    return L"\\??\\" + path.substr(4);
 }
 
 } // namespace
@@ -28,22 +38,39 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension) {
 TemporaryFile::TemporaryFile(const std::wstring& folder) {
     for (int attempt = 0; attempt < 16 && !File; ++attempt) {
         Path = RandomNameIn(folder, L".tmp");
-        File = UniqueHandle(CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        File = UniqueHandle(CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!File && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (!File) {
+    const std::optional<FileId> id = File ? IdOf(File.Get()) : std::nullopt;
+    if (!id) {
         DWORD error = GetLastError();
+        if (File)
+            RemoveThroughHandle(File.Get());
+        File.Reset();
         Path.clear();
         SetLastError(error);
+        return;
     }
+    Identity = *id;
+    MarkForDeletion(File.Get(), true);
+}
+
+bool TemporaryFile::Close() {
+    if (!MarkForDeletion(File.Get(), false))
+        return false;
+    File.Reset();
+    return true;
 }
 
 TemporaryFile::~TemporaryFile() {
+    if (Path.empty())
+        return;
+    if (File && RemoveThroughHandle(File.Get()))
+        return;
     File.Reset();
-    if (!Path.empty())
-        DeleteFileW(Path.c_str());
+    Remove(Path, Identity);
 }
 
 void TemporaryFile::SetAttributes(DWORD attributes) {
@@ -52,6 +79,29 @@ void TemporaryFile::SetAttributes(DWORD attributes) {
         basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(File.Get(), FileBasicInfo, &basic, sizeof basic);
     }
+}
+
+bool TemporaryFile::MoveOver(const std::wstring& target) {
+    const std::wstring native = NativePath(target);
+    // FILE_RENAME_INFO ends in the name; room for it after the fixed part.
+    const std::size_t nameBytes = native.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> block(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::wmemcpy(rename->FileName, native.c_str(), native.size());
+    if (!MarkForDeletion(File.Get(), false))
+        return false;
+    const bool moved = RetryWhileHeld([&] {
+        return SetFileInformationByHandle(File.Get(), FileRenameInfo, rename,
+                                          static_cast<DWORD>(block.size())) != 0;
+    });
+    if (moved)
+        Path.clear();
+    else
+        MarkForDeletion(File.Get(), true);
+    return moved;
 }
 
 } // namespace moneypatch

@@ -1,6 +1,7 @@
 // A new file beside the one a save replaces.
 #pragma once
 
+#include "FileStateWindows.h"
 #include "UniqueHandle.h"
 
 #include <string>
@@ -11,8 +12,10 @@ namespace moneypatch {
 // length: "~mp" and six hexadecimal digits, then `extension`. Empty when none was found.
 std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension);
 
-// Opened by us alone and removed again unless it is released once it took the
-// original's place.
+// Opened by us alone, with the right to delete it, and removed again (through that handle
+// while it is open, else by its file ID, waiting out another program's hold) unless it is
+// released once it took the original's place. Until it is complete it is marked for
+// deletion: a kill then leaves nothing, and no other program can open it meanwhile.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::wstring& folder);
@@ -24,16 +27,22 @@ public:
     explicit operator bool() const { return static_cast<bool>(File); }
     HANDLE Get() const { return File.Get(); }
     const std::wstring& Name() const { return Path; }
+    const FileId& Id() const { return Identity; }
 
     // Takes over the original's hidden, system and archive marks.
     void SetAttributes(DWORD attributes);
-    // Closes the handle; a replace needs the file closed.
-    void Close() { File.Reset(); }
+    // The file is complete: it stays once the handle is closed, which a replace needs (it
+    // opens the file sharing nothing). False when the mark could not be taken off.
+    bool Close();
+    // Renames the open file over `target` (\\?\ form), retrying while the old file there is
+    // held; the file is then no longer ours to remove.
+    bool MoveOver(const std::wstring& target);
     // The file now stands under another name: no longer ours to remove.
     void Release() { Path.clear(); }
 
 private:
     std::wstring Path;
+    FileId Identity;
     UniqueHandle File;
 };
 

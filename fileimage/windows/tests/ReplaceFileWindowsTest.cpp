@@ -3,6 +3,7 @@
 #include "ReplaceFileWindows.h"
 
 #include "FileIoWindows.h"
+#include "FileStateWindows.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
 #include "WideText.h"
@@ -22,69 +23,103 @@ struct FailureCase {
     DWORD Error;
     bool OriginalMovedToBackup; // the state ReplaceFileW left
     bool NewFileHeldOpen;       // so that it cannot be moved
+    bool ThirdFileUnderTheName; // another program's file took the save's name meanwhile
     ReplaceOutcome Expected;
     Bytes SaveHolds;
     std::vector<std::string> Left;
+};
+
+// The three names in a fresh folder, and the two files once they are written.
+struct Folder {
+    TempFolder Files;
+    ReplaceParts Parts{ExtendedPath(WideFromUtf8(Files.File("slot.sav"))),
+                       ExtendedPath(WideFromUtf8(Files.File("~new.tmp"))),
+                       ExtendedPath(WideFromUtf8(Files.File("~old.bak"))),
+                       {},
+                       {}};
+    void Write(const std::string& originalName) {
+        WriteBytes(Files.File(originalName), OldBytes);
+        WriteBytes(Files.File("~new.tmp"), NewBytes);
+        Parts.Original = *IdAt(ExtendedPath(WideFromUtf8(Files.File(originalName))));
+        Parts.New = *IdAt(Parts.Replacement);
+    }
 };
 
 TEST(SettleFailedReplace, EachPartialFailureEndsWhole) {
     const std::vector<std::string> saveOnly{"slot.sav"}, saveAndNew{"slot.sav", "~new.tmp"};
     const FailureCase cases[] = {
         {"original moved aside, new file not moved: the move is finished",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, ReplaceOutcome::Replaced, NewBytes,
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false, ReplaceOutcome::Replaced, NewBytes,
          saveOnly},
         {"original moved aside, new file cannot move: the original goes back",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, ReplaceOutcome::OriginalInPlace, OldBytes,
-         saveAndNew},
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false, ReplaceOutcome::OriginalInPlace,
+         OldBytes, saveAndNew},
         {"new file not renamed, both names kept", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false,
-         ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+         false, ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
         {"said to keep both names, yet the original is under the backup's",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, ReplaceOutcome::OriginalInPlace, OldBytes,
-         saveAndNew},
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, false, ReplaceOutcome::OriginalInPlace,
+         OldBytes, saveAndNew},
         {"original not removed, both names kept", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false,
+         false, ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+        {"any other error, both names kept", ERROR_ACCESS_DENIED, false, false, false,
          ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
-        {"any other error, both names kept", ERROR_ACCESS_DENIED, false, false,
-         ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+        {"original moved aside and another file under its name: nothing is moved over it",
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+         true,
+         false,
+         true,
+         ReplaceOutcome::Failed,
+         Bytes{7},
+         {"slot.sav", "~new.tmp", "~old.bak"}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.What);
-        TempFolder folder;
-        const std::wstring replaced = ExtendedPath(WideFromUtf8(folder.File("slot.sav")));
-        const std::wstring replacement = ExtendedPath(WideFromUtf8(folder.File("~new.tmp")));
-        const std::wstring backup = ExtendedPath(WideFromUtf8(folder.File("~old.bak")));
-        WriteBytes(folder.File(c.OriginalMovedToBackup ? "~old.bak" : "slot.sav"), OldBytes);
-        WriteBytes(folder.File("~new.tmp"), NewBytes);
+        Folder folder;
+        folder.Write(c.OriginalMovedToBackup ? "~old.bak" : "slot.sav");
+        if (c.ThirdFileUnderTheName)
+            WriteBytes(folder.Files.File("slot.sav"), Bytes{7});
         UniqueHandle holder;
         if (c.NewFileHeldOpen)
-            holder = UniqueHandle(CreateFileW(replacement.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
+            holder = UniqueHandle(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 
-        EXPECT_EQ(SettleFailedReplace(c.Error, replaced, replacement, backup), c.Expected);
+        EXPECT_EQ(SettleFailedReplace(c.Error, folder.Parts), c.Expected);
         holder.Reset();
-        EXPECT_EQ(ReadBytes(folder.File("slot.sav")), c.SaveHolds);
-        EXPECT_EQ(folder.Entries(), c.Left);
+        EXPECT_EQ(ReadBytes(folder.Files.File("slot.sav")), c.SaveHolds);
+        EXPECT_EQ(folder.Files.Entries(), c.Left);
     }
 }
 
-TEST(SettleFailedReplace, AnOriginalThatCannotGoBackIsKept) {
-    TempFolder folder;
-    const std::wstring replaced = ExtendedPath(WideFromUtf8(folder.File("slot.sav")));
-    const std::wstring replacement = ExtendedPath(WideFromUtf8(folder.File("~new.tmp")));
-    const std::wstring backup = ExtendedPath(WideFromUtf8(folder.File("~old.bak")));
-    WriteBytes(folder.File("~old.bak"), OldBytes);
-    WriteBytes(folder.File("~new.tmp"), NewBytes);
+// Whatever the error said, the replace went through: the original under the backup's name
+// goes, found by its ID.
+TEST(SettleFailedReplace, AReplaceThatWentThroughAfterAllIsFinished) {
+    Folder folder;
+    folder.Write("slot.sav");
+    ASSERT_TRUE(MoveFileExW(folder.Parts.Replaced.c_str(), folder.Parts.Backup.c_str(), 0));
+    ASSERT_TRUE(MoveFileExW(folder.Parts.Replacement.c_str(), folder.Parts.Replaced.c_str(), 0));
+    EXPECT_EQ(SettleFailedReplace(ERROR_UNABLE_TO_REMOVE_REPLACED, folder.Parts),
+              ReplaceOutcome::Replaced);
+    EXPECT_EQ(ReadBytes(folder.Files.File("slot.sav")), NewBytes);
+    EXPECT_EQ(folder.Files.Entries(), std::vector<std::string>{"slot.sav"});
+}
+
+TEST(SettleFailedReplace, AnOriginalThatCannotGoBackIsKeptAndNamed) {
+    Folder folder;
+    folder.Write("~old.bak");
     // Neither file may be renamed while these are open.
-    UniqueHandle holdNew(CreateFileW(replacement.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
-    UniqueHandle holdOld(CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
-    EXPECT_EQ(
-        SettleFailedReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, replaced, replacement, backup),
-        ReplaceOutcome::Failed);
+    UniqueHandle holdNew(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle holdOld(CreateFileW(folder.Parts.Backup.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(SettleFailedReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, folder.Parts),
+              ReplaceOutcome::Failed);
+    const std::string where = Utf8FromWide(WhereTheFilesAre(folder.Parts));
+    EXPECT_EQ(where, "the original is " + folder.Files.File("~old.bak") + ", the new file is " +
+                         folder.Files.File("~new.tmp"));
     holdNew.Reset();
     holdOld.Reset();
-    EXPECT_EQ(ReadBytes(folder.File("~old.bak")), OldBytes);
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"~new.tmp", "~old.bak"}));
+    EXPECT_EQ(ReadBytes(folder.Files.File("~old.bak")), OldBytes);
+    EXPECT_EQ(folder.Files.Entries(), (std::vector<std::string>{"~new.tmp", "~old.bak"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "UniqueHandle.h"
 #include "WideText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -97,6 +98,50 @@ bool SetCreationTime(const std::string& path, FILETIME time) {
 
 bool OnWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+namespace {
+
+std::wstring Extended(const std::wstring& folder) {
+    return folder.starts_with(L"\\\\?\\") ? folder : L"\\\\?\\" + folder;
+}
+
+} // namespace
+
+std::vector<std::string> EntriesThroughLongPath(const std::wstring& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((Extended(folder) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(Utf8FromWide(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    const std::wstring extended = Extended(folder);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((extended + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = extended + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(extended.c_str());
 }
 
 FolderRefusingNewFiles::FolderRefusingNewFiles(const std::filesystem::path& folder)

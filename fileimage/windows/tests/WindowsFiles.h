@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace moneypatch::testing {
@@ -25,6 +26,12 @@ FILETIME CreationTimeOf(const std::string& path);
 bool SetCreationTime(const std::string& path, FILETIME time);
 
 bool OnWine();
+
+// Removes a folder and everything in it through the \\?\ form, for trees deeper than the
+// C++ library's own removal can walk (paths past MAX_PATH).
+void RemoveTree(const std::wstring& folder);
+// The names in a folder, sorted, listed through the \\?\ form for the same reason.
+std::vector<std::string> EntriesThroughLongPath(const std::wstring& folder);
 
 // While it lives, `folder` takes no new file and no rename, but the files in it stay
 // writable: the Linux immutable flag, set through wine (which can start Linux programs).

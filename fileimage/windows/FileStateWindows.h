@@ -1,0 +1,35 @@
+// What a save checks about a file on Windows: which file a name or handle stands for, the
+// state the change-since-load rule compares, the system's clock, and the bytes' fingerprint.
+#pragma once
+
+#include "LoadedFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <windows.h>
+
+namespace moneypatch {
+
+// A file, whatever its names: the volume's serial number and the file's index on it.
+struct FileId {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> IdOf(HANDLE file);
+// The file under `path` (\\?\ form) now, looked at without any access that another
+// program's handle could refuse; nothing when the name is free or cannot be opened.
+std::optional<FileId> IdAt(const std::wstring& path);
+
+// Volume, index, size, last write and change times, links.
+std::optional<TFileState> StateOf(HANDLE file);
+
+// The system's clock, as TFileState's times: nanoseconds since 1970.
+std::int64_t ClockNow();
+
+// Reads the whole file from its start in pieces of a mebibyte, hashing each piece while
+// it is fresh in the cache; nothing when a read fails.
+std::optional<std::uint64_t> ContentHashOfFile(HANDLE file);
+
+} // namespace moneypatch

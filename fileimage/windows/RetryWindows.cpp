@@ -1,0 +1,35 @@
+#include "RetryWindows.h"
+
+namespace moneypatch {
+namespace {
+
+// About two seconds in all: short first pauses for the common hold of a few milliseconds,
+// then longer ones, as Git for Windows waits for its renames and deletes.
+constexpr DWORD Pauses[] = {1, 2, 5, 10, 20, 40, 80, 120, 160, 200, 250, 300, 350, 450};
+
+} // namespace
+
+bool IsPassingHold(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED;
+}
+
+bool RetryWhileHeld(const std::function<bool()>& attempt,
+                    const std::function<bool()>& stillExpected,
+                    const std::function<bool(DWORD)>& isHold) {
+    for (DWORD pause : Pauses) {
+        if (attempt())
+            return true;
+        const DWORD error = GetLastError();
+        if (!isHold(error))
+            return false;
+        Sleep(pause);
+        if (stillExpected && !stillExpected()) {
+            SetLastError(error);
+            return false;
+        }
+    }
+    return attempt();
+}
+
+} // namespace moneypatch

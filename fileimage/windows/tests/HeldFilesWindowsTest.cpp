@@ -1,0 +1,124 @@
+// Other programs holding the save's files for a while, sharing reading and writing but not
+// deletion, as real-time scanners, indexers and sync clients do: the save waits out a short
+// hold and replaces the file whole, takes the other way after a long one, and leaves
+// nothing of its own in the folder either way.
+#include "Backup.h"
+#include "Errors.h"
+#include "FileImage.h"
+#include "FileIoWindows.h"
+#include "HeldFile.h"
+#include "PatchFileImage.h"
+#include "SaveStepWindows.h"
+#include "TempFolder.h"
+#include "WideText.h"
+#include "WindowsFiles.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+using namespace moneypatch;
+using namespace moneypatch::testing;
+
+namespace {
+
+const Bytes Original{0xF4, 0x01, 0, 0, 9};
+const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05, 9};
+
+// Sets a step for one test and takes it away again.
+class StepBeforeReplace {
+public:
+    explicit StepBeforeReplace(BeforeReplaceStep step) { SetStepBeforeReplace(std::move(step)); }
+    ~StepBeforeReplace() { SetStepBeforeReplace({}); }
+    StepBeforeReplace(const StepBeforeReplace&) = delete;
+    StepBeforeReplace& operator=(const StepBeforeReplace&) = delete;
+};
+
+// What is left in the folder once every late removal had its chance: no timing is asserted,
+// the folder is only given time to become `expected`.
+std::vector<std::string> EntriesOnceSettled(const TempFolder& folder,
+                                            const std::vector<std::string>& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> entries = folder.Entries();
+    while (entries != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        entries = folder.Entries();
+    }
+    return entries;
+}
+
+struct HoldCase {
+    const char* What;
+    bool HoldTheNewFile; // else the save itself, from before the save begins
+    DWORD Milliseconds;
+    bool ReplacedWhole; // else written into the original
+};
+
+TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
+    const HoldCase cases[] = {
+        {"a scanner holds the new file for a moment", true, 800, true},
+        {"a sync client holds the save for a moment", false, 800, true},
+        {"a scanner holds the new file for 20 s", true, 20'000, false},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const std::string path = folder.File("slot.sav");
+        WriteBytes(path, Original);
+        const FileIdentity original = IdentityOf(path);
+        TFileImage image;
+        image.LoadFromFile(path);
+        ASSERT_TRUE(PatchMoney(image, 500));
+
+        std::optional<HeldFile> hold;
+        if (!c.HoldTheNewFile) {
+            hold.emplace(WideFromUtf8(path), c.Milliseconds);
+            ASSERT_TRUE(hold->Holding());
+        }
+        bool newFileHeld = false;
+        StepBeforeReplace step([&](const std::wstring& newFile) {
+            if (c.HoldTheNewFile) {
+                hold.emplace(newFile, c.Milliseconds);
+                newFileHeld = hold->Holding();
+            }
+        });
+        image.SaveToFile(path);
+        if (c.HoldTheNewFile) {
+            EXPECT_TRUE(newFileHeld) << "the helper never held the new file";
+        }
+        EXPECT_EQ(ReadBytes(path), Patched);
+        EXPECT_EQ(!SameFile(IdentityOf(path), original), c.ReplacedWhole);
+        hold.reset();
+        const std::vector<std::string> saveOnly{"slot.sav"};
+        EXPECT_EQ(EntriesOnceSettled(folder, saveOnly), saveOnly);
+    }
+}
+
+// The backup takes an older backup's place the same way: a short hold on the older one is
+// waited out, a longer one fails the backup and leaves the older one and nothing else.
+TEST(HeldFiles, AnOlderBackupHeldForAMomentIsReplaced) {
+    for (DWORD milliseconds : {DWORD{800}, DWORD{5'000}}) {
+        SCOPED_TRACE(milliseconds);
+        TempFolder folder;
+        const std::string path = folder.File("slot.sav");
+        WriteBytes(path, Original);
+        WriteBytes(path + ".bak", Bytes{1});
+        bool failed = false;
+        {
+            HeldFile hold(WideFromUtf8(path + ".bak"), milliseconds);
+            ASSERT_TRUE(hold.Holding());
+            try {
+                WriteBackup(path, path + ".bak", Original);
+            } catch (const EFCreateError&) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, milliseconds > 2'000);
+        EXPECT_EQ(ReadBytes(path + ".bak"), failed ? Bytes{1} : Original);
+        const std::vector<std::string> saveAndBackup{"slot.sav", "slot.sav.bak"};
+        EXPECT_EQ(EntriesOnceSettled(folder, saveAndBackup), saveAndBackup);
+    }
+}
+
+} // namespace
