@@ -12,6 +12,7 @@ endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 
 if(WIN32)
-    # The linker would write the time of the link into each .exe's header.
+    # The linker would write the time of the link into each .exe's header. (The strip that
+    # CPack runs writes a time there again: SOURCE_DATE_EPOCH, which script/package sets.)
     add_link_options(LINKER:--no-insert-timestamp)
 endif()
