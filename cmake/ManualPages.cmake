@@ -7,10 +7,11 @@ if(CMAKE_CROSSCOMPILING OR WIN32)
 endif()
 
 set(manual_dir ${CMAKE_BINARY_DIR}/man)
-# Pages carry the release's date, not the day of the build.
+# Pages carry the release's date, not the day of the build, in English whatever the locale of
+# the build (help2man would translate its headings too).
 execute_process(COMMAND date -u -d ${BRAMBLECOURT_RELEASE_DATE} +%s
                 OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND date -u -d ${BRAMBLECOURT_RELEASE_DATE} "+%B %Y"
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 date -u -d ${BRAMBLECOURT_RELEASE_DATE} "+%B %Y"
                 OUTPUT_VARIABLE BRAMBLECOURT_MANUAL_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 set(manual_pages "")
@@ -24,7 +25,7 @@ if(HELP2MAN)
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     add_custom_command(
         OUTPUT ${manual_dir}/moneypatch.1
-        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
+        COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE SOURCE_DATE_EPOCH=${release_epoch} LC_ALL=C.UTF-8
                 ${HELP2MAN} --no-info --section=1 --include=${PROJECT_SOURCE_DIR}/cli/moneypatch.h2m
                 --output=${manual_dir}/moneypatch.1 ${help_wrapper}
         DEPENDS moneypatch ${PROJECT_SOURCE_DIR}/cli/moneypatch.h2m ${help_wrapper}
