@@ -1,25 +1,38 @@
 #include "CommandLine.h"
 
+#include "ProgramArguments.h"
+
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace moneypatch::cli {
 namespace {
 
-enum class TOptionId { DryRun, Backup, Suffix, Quiet, Was, In, Help, Version };
+enum class TOptionId { DryRun, Verbose, To, Backup, Suffix, Quiet, Was, In, Help, Version };
+
+// Whether the long form takes an argument. An optional one only as "--name=value", as with
+// getopt_long; the short forms take none.
+enum class TArgument { None, Required, Optional };
 
 struct TOption {
     std::string_view Long;
     char Short; // 0: long form only
-    bool TakesArgument;
+    TArgument Argument;
     TOptionId Id;
 };
 
 constexpr TOption Options[] = {
-    {"dry-run", 'n', false, TOptionId::DryRun}, {"backup", 'b', false, TOptionId::Backup},
-    {"suffix", 0, true, TOptionId::Suffix},     {"quiet", 'q', false, TOptionId::Quiet},
-    {"was", 0, true, TOptionId::Was},           {"in", 0, true, TOptionId::In},
-    {"help", 'h', false, TOptionId::Help},      {"version", 0, false, TOptionId::Version},
+    {"dry-run", 'n', TArgument::None, TOptionId::DryRun},
+    {"verbose", 'v', TArgument::None, TOptionId::Verbose},
+    {"to", 0, TArgument::Required, TOptionId::To},
+    {"backup", 'b', TArgument::Optional, TOptionId::Backup},
+    {"suffix", 0, TArgument::Required, TOptionId::Suffix},
+    {"quiet", 'q', TArgument::None, TOptionId::Quiet},
+    {"was", 0, TArgument::Required, TOptionId::Was},
+    {"in", 0, TArgument::Required, TOptionId::In},
+    {"help", 'h', TArgument::None, TOptionId::Help},
+    {"version", 0, TArgument::None, TOptionId::Version},
 };
 
 std::string Quoted(std::string_view text) {
@@ -67,6 +80,13 @@ public:
     explicit TParser(const std::vector<std::string>& arguments) : Arguments(arguments) {}
 
     TCommandLine Parse() {
+#ifdef _WIN32
+        // The way Windows programs are asked for their help.
+        if (Arguments.size() == 1 && Arguments[0] == "/?") {
+            Result.Action = TCommandLine::TAction::ShowHelp;
+            return Result;
+        }
+#endif
         std::vector<std::string> operands;
         bool optionsEnded = false;
         for (Next = 0; Next < Arguments.size() && Result.Action == TCommandLine::TAction::Run;) {
@@ -84,6 +104,7 @@ public:
             return Result;
         PairOlderSaves();
         TakeOperands(operands);
+        ChooseBackup();
         return Result;
     }
 
@@ -92,12 +113,14 @@ private:
         const auto equals = text.find('=');
         const TOption& option = LongOption(text.substr(0, equals));
         const std::string shown = Quoted("--" + std::string(option.Long));
-        if (!option.TakesArgument) {
+        if (option.Argument == TArgument::None) {
             if (equals != std::string_view::npos)
                 throw EUsageError("option " + shown + " doesn't allow an argument");
             Apply(option.Id);
         } else if (equals != std::string_view::npos) {
             Apply(option.Id, std::string(text.substr(equals + 1)));
+        } else if (option.Argument == TArgument::Optional) {
+            Apply(option.Id);
         } else {
             Apply(option.Id, TakeArgument(shown));
         }
@@ -120,14 +143,24 @@ private:
         return Arguments[Next++];
     }
 
-    // `value` is the option's argument; options without one get an empty text.
-    void Apply(TOptionId id, const std::string& value = {}) {
+    // `argument` is the option's argument, when it was given one.
+    void Apply(TOptionId id, const std::optional<std::string>& argument = std::nullopt) {
+        const std::string value = argument.value_or("");
         switch (id) {
         case TOptionId::DryRun:
             Result.DryRun = true;
             break;
+        case TOptionId::Verbose:
+            Result.Verbose = true;
+            break;
+        case TOptionId::To:
+            Result.ValueText = value;
+            break;
         case TOptionId::Backup:
-            Result.Backup = true;
+            BackupAsked = true;
+            // As cp: a later -b keeps the CONTROL given before it.
+            if (argument)
+                ControlWord = value;
             break;
         case TOptionId::Quiet:
             Result.Quiet = true;
@@ -143,8 +176,8 @@ private:
             if (value.empty())
                 throw EUsageError("the backup suffix must not be empty: the backup would be "
                                   "FILE itself");
-            Result.BackupSuffix = value;
-            Result.Backup = true;
+            Suffix = value;
+            BackupAsked = true;
             break;
         case TOptionId::Was:
             OlderAmounts.push_back(value);
@@ -179,10 +212,23 @@ private:
         Result.Path = operands[1];
     }
 
+    // CONTROL, else VERSION_CONTROL, else existing; --suffix, else SIMPLE_BACKUP_SUFFIX.
+    void ChooseBackup() {
+        if (!BackupAsked)
+            return;
+        Result.Backup =
+            ControlWord && !ControlWord->empty()
+                ? BackupControlFrom(*ControlWord, "backup type")
+                : BackupControlFrom(EnvironmentVariable("VERSION_CONTROL"), "$VERSION_CONTROL");
+        Result.BackupSuffix = Suffix ? *Suffix : DefaultBackupSuffix();
+    }
+
     const std::vector<std::string>& Arguments;
     std::size_t Next = 0;
     TCommandLine Result;
     std::vector<std::string> OlderAmounts, OlderPaths;
+    bool BackupAsked = false;
+    std::optional<std::string> ControlWord, Suffix;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 // What the command line asks for, read the way GNU tools read theirs.
 #pragma once
 
+#include "BackupName.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,9 +21,13 @@ struct TCommandLine {
     TAction Action = TAction::Run;
 
     bool DryRun = false;
-    bool Backup = false;
+    bool Verbose = false;
     bool Quiet = false;
+    // None unless a backup was asked for and VERSION_CONTROL or CONTROL allows one.
+    TBackupControl Backup = TBackupControl::None;
     std::string BackupSuffix = ".bak";
+    // --to: written instead of 99999999.
+    std::optional<std::string> ValueText;
     std::vector<TOlderSaveArgument> OlderSaves;
 
     std::string AmountText;
@@ -34,7 +41,9 @@ class EUsageError : public std::runtime_error {
 
 // Options may stand before, between or after the operands; "--" ends them. An argument
 // that starts with "-" and a digit is an operand (a negative amount), as is a lone "-".
-// --help and --version win over everything after them. Raises EUsageError.
+// --help and --version win over everything after them; on Windows a lone "/?" is --help.
+// The backup's kind and suffix also read VERSION_CONTROL and SIMPLE_BACKUP_SUFFIX, as GNU
+// tools do. Raises EUsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace moneypatch::cli

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <shellapi.h>
+#else
+#include <cstdlib>
 #endif
 
 namespace moneypatch::cli {
@@ -31,6 +33,16 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return arguments;
 #else
     return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+std::string EnvironmentVariable(const char* name) {
+#ifdef _WIN32
+    const wchar_t* value = _wgetenv(WideFromUtf8(name).c_str());
+    return value ? Utf8FromWide(value) : std::string();
+#else
+    const char* value = std::getenv(name);
+    return value ? value : "";
 #endif
 }
 

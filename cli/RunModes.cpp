@@ -1,12 +1,13 @@
 #include "RunModes.h"
 
+#include "AmountArgument.h"
 #include "Backup.h"
 #include "FileImage.h"
 #include "Output.h"
-#include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
 
 #include <charconv>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,16 @@ void Tell(const TCommandLine& commandLine, std::string_view message) {
         Print(message);
 }
 
-void KeepBackup(const TCommandLine& commandLine, const TFileImage& image) {
-    if (commandLine.Backup)
-        WriteBackup(commandLine.Path, commandLine.Path + commandLine.BackupSuffix, image.Bytes());
+// Only a run that will replace something makes a backup: a second run over a patched save
+// must not put the patched bytes in place of the only copy of the original.
+void KeepBackup(const TCommandLine& commandLine, const TFileImage& image, std::int32_t amount,
+                std::span<const TOlderSave> olderSaves) {
+    if (commandLine.Backup == TBackupControl::None ||
+        !WouldReplace(image.Bytes(), amount, olderSaves))
+        return;
+    WriteBackup(commandLine.Path,
+                BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix),
+                image.Bytes());
 }
 
 // "0x0000a3f0 41968"
@@ -44,29 +52,34 @@ std::string OffsetLine(std::size_t offset) {
     return line;
 }
 
-std::string CountLine(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " place" : " places") + " would be replaced.\n";
+// "3 places would be replaced." before a dry run's end, "3 places were replaced." after a save.
+std::string CountLine(std::size_t count, bool saved) {
+    const char* const verb = saved ? (count == 1 ? " was" : " were") : " would be";
+    return std::to_string(count) + (count == 1 ? " place" : " places") + verb + " replaced.\n";
 }
 
 // The GO command's own path, exactly: every copy replaced, the file saved found or not.
 int RunPlain(const TCommandLine& commandLine) {
-    const std::int32_t amount = ParseMoneyAmount(commandLine.AmountText);
+    const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
     TFileImage image;
     image.LoadFromFile(commandLine.Path);
-    KeepBackup(commandLine, image);
+    KeepBackup(commandLine, image, amount, {});
     const bool found = PatchMoney(image, amount);
     image.SaveToFile(commandLine.Path);
     Tell(commandLine, found ? SFound : SNotPresent);
     return found ? ExitFound : ExitNotFound;
 }
 
-// The same pass, with the offsets reported and the older saves' condition on each one.
+// The same pass, with the offsets reported, the older saves' condition on each one, or
+// another value written.
 int RunListedOrNarrowed(const TCommandLine& commandLine) {
     // Every amount is checked before any file is touched.
-    const std::int32_t amount = ParseMoneyAmount(commandLine.AmountText);
+    const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
+    const std::int32_t value =
+        commandLine.ValueText ? ParseAmountArgument(*commandLine.ValueText) : ReplacementMoney;
     std::vector<std::int32_t> olderAmounts;
     for (const TOlderSaveArgument& older : commandLine.OlderSaves)
-        olderAmounts.push_back(ParseMoneyAmount(older.AmountText));
+        olderAmounts.push_back(ParseAmountArgument(older.AmountText));
 
     TFileImage image;
     image.LoadFromFile(commandLine.Path);
@@ -78,12 +91,12 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
     }
 
     if (!commandLine.DryRun)
-        KeepBackup(commandLine, image);
-    // Only a dry run that prints them needs the offsets kept: on a save full of the amount
-    // the list is as large as the save.
-    const bool listed = commandLine.DryRun && !commandLine.Quiet;
-    const TPatchReport report = PatchMoneyNarrowed(image.Bytes(), amount, olderSaves,
-                                                   listed ? TOffsets::Listed : TOffsets::Counted);
+        KeepBackup(commandLine, image, amount, olderSaves);
+    // Only a run that prints them needs the offsets kept: on a save full of the amount the
+    // list is as large as the save.
+    const bool listed = (commandLine.DryRun || commandLine.Verbose) && !commandLine.Quiet;
+    const TPatchReport report = PatchMoneyNarrowed(
+        image.Bytes(), amount, olderSaves, listed ? TOffsets::Listed : TOffsets::Counted, value);
     if (!commandLine.DryRun)
         image.SaveToFile(commandLine.Path);
 
@@ -93,11 +106,11 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
              report.AmountPresent && !olderSaves.empty() ? SNoneSurvived : SNotPresent);
         return ExitNotFound;
     }
-    if (commandLine.DryRun) {
+    if (listed) {
         for (std::size_t offset : report.ReplacedOffsets)
             Print(OffsetLine(offset));
-        Tell(commandLine, CountLine(replaced));
-    } else {
+        Print(CountLine(replaced, !commandLine.DryRun));
+    } else if (!commandLine.DryRun) {
         Tell(commandLine, SFound);
     }
     return ExitFound;
@@ -106,7 +119,8 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
 } // namespace
 
 int RunCommand(const TCommandLine& commandLine) {
-    if (commandLine.DryRun || !commandLine.OlderSaves.empty())
+    if (commandLine.DryRun || commandLine.Verbose || commandLine.ValueText ||
+        !commandLine.OlderSaves.empty())
         return RunListedOrNarrowed(commandLine);
     return RunPlain(commandLine);
 }

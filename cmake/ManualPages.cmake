@@ -17,11 +17,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 date -u -d ${BRAM
 set(manual_pages "")
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
-    # help2man knows "Options:" and "Examples:" paragraphs by name, but not "Exit status:";
-    # the wrapper marks that one as a section of its own.
+    # help2man knows "Options:" and "Examples:" paragraphs by name, but not the help's other
+    # headings; the wrapper marks each as a section of its own.
     set(help_wrapper ${manual_dir}/moneypatch)
+    set(headings "Backups\\|Patching only the money\\|Exit status")
     file(GENERATE OUTPUT ${help_wrapper}
-         CONTENT "#!/bin/sh\n\"$<TARGET_FILE:moneypatch>\" \"$@\" | sed -e 's/^Exit status:[[:space:]]*$/*Exit status*/' -e 's/^Exit status:[[:space:]]\\+\\(.*\\)$/*Exit status*\\n\\n\\1/'\n"
+         CONTENT "#!/bin/sh\n\"$<TARGET_FILE:moneypatch>\" \"$@\" | sed -e 's/^\\(${headings}\\):[[:space:]]*$/*\\1*/'\n"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     add_custom_command(
         OUTPUT ${manual_dir}/moneypatch.1

@@ -67,7 +67,10 @@ else()
         DEPENDS ${CMAKE_BINARY_DIR}/package/changelog
         VERBATIM)
     add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
+    # The read-me too, where Debian's users look for it; it is small enough to stay readable
+    # without unpacking.
     install(FILES ${CMAKE_BINARY_DIR}/package/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
+                  ${PROJECT_SOURCE_DIR}/README.md
             DESTINATION ${doc_dir})
 
     set(CPACK_GENERATOR DEB)

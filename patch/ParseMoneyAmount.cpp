@@ -72,7 +72,45 @@ std::optional<std::int32_t> Parse(std::string_view text) {
     return ParseDecimal(rest, false);
 }
 
+// The digits behind the sign or the hexadecimal mark, and whether they are hexadecimal.
+struct TDigits {
+    std::string_view Digits;
+    bool Hexadecimal;
+};
+
+std::optional<TDigits> DigitsOf(std::string_view text) {
+    auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = text.substr(start);
+    switch (rest[0]) {
+    case '-':
+    case '+':
+        return TDigits{rest.substr(1), false};
+    case '$':
+    case 'x':
+    case 'X':
+        return TDigits{rest.substr(1), true};
+    case '0':
+        if (rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X'))
+            return TDigits{rest.substr(2), true};
+        break;
+    }
+    return TDigits{rest, false};
+}
+
 } // namespace
+
+bool MoneyAmountOutOfRange(std::string_view text) {
+    const auto digits = DigitsOf(text);
+    if (!digits || digits->Digits.empty())
+        return false;
+    for (char c : digits->Digits) {
+        if (digits->Hexadecimal ? !HexDigit(c) : (c < '0' || c > '9'))
+            return false;
+    }
+    return !Parse(text);
+}
 
 std::int32_t ParseMoneyAmount(std::string_view text) {
     if (auto value = Parse(text))

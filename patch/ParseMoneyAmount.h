@@ -11,4 +11,8 @@ namespace moneypatch {
 // raises EConvertError quoting `text` exactly as given.
 std::int32_t ParseMoneyAmount(std::string_view text);
 
+// Whether `text` is written as ParseMoneyAmount reads an amount but stands for a number
+// outside its range: decimal -2147483648 to 2147483647, hexadecimal up to FFFFFFFF.
+bool MoneyAmountOutOfRange(std::string_view text);
+
 } // namespace moneypatch

@@ -4,6 +4,7 @@
 #include "PatchMoneyScans.h"
 #include "PatchMoneyX86.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -13,8 +14,9 @@ namespace {
 
 template <class TRule>
 pass::TPass<TRule> RunPass(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
-                           TRule rule) {
-    pass::TPass<TRule> run{bytes.data(), bytes.size(), pass::TPattern(amount), std::move(rule)};
+                           std::int32_t replacement, TRule rule) {
+    pass::TPass<TRule> run{bytes.data(), bytes.size(), pass::TPattern(amount, replacement),
+                           std::move(rule)};
     switch (scan) {
 #ifdef MONEYPATCH_X86
     case TScan::Avx2:
@@ -47,23 +49,26 @@ TScan BestScan() {
                                         : TScan::Scalar;
 }
 
-bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount) {
-    return RunPass(scan, bytes, amount, pass::TReplaceEvery{}).Found;
+bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
+                    std::int32_t replacement) {
+    return RunPass(scan, bytes, amount, replacement, pass::TReplaceEvery{}).Found;
 }
 
 TCountedPatch PatchMoneyCountingRunFills(TScan scan, std::span<std::uint8_t> bytes,
                                          std::int32_t amount) {
-    const auto run = RunPass(scan, bytes, amount, pass::TReplaceEveryCountingRuns{});
+    const auto run =
+        RunPass(scan, bytes, amount, ReplacementMoney, pass::TReplaceEveryCountingRuns{});
     return {run.Found, run.Rule.RunFills};
 }
 
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
-                                    std::span<const TOlderSave> olderSaves, TOffsets offsets) {
+                                    std::span<const TOlderSave> olderSaves, TOffsets offsets,
+                                    std::int32_t replacement) {
     // The last offset tried is size - 4.
     if (offsets == TOffsets::Listed &&
         bytes.size() > std::size_t{std::numeric_limits<std::uint32_t>::max()} + 4)
         throw std::length_error("too large a buffer to list its offsets in 32 bits");
-    auto run = RunPass(scan, bytes, amount, pass::TNarrowing(olderSaves, offsets));
+    auto run = RunPass(scan, bytes, amount, replacement, pass::TNarrowing(olderSaves, offsets));
     return {run.Rule.ReplacedCount, std::move(run.Rule.ReplacedOffsets), run.Rule.AmountMet};
 }
 
@@ -73,9 +78,29 @@ bool PatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount) {
 }
 
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
-                                std::span<const TOlderSave> olderSaves, TOffsets offsets) {
+                                std::span<const TOlderSave> olderSaves, TOffsets offsets,
+                                std::int32_t replacement) {
     static const TScan best = BestScan();
-    return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves, offsets);
+    return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves, offsets, replacement);
+}
+
+// Before the first replacement the bytes are the original ones, so the pass replaces
+// something exactly when some offset of the original qualifies.
+bool WouldReplace(std::span<const std::uint8_t> bytes, std::int32_t amount,
+                  std::span<const TOlderSave> olderSaves) {
+    const pass::TPattern pattern(amount, ReplacementMoney);
+    const pass::TNarrowing narrowing(olderSaves, TOffsets::Counted);
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i + 4 <= size; ++i) {
+        const void* next = std::memchr(data + i, pattern.Bytes[0], size - 3 - i);
+        if (!next)
+            return false;
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data);
+        if (pass::Load32(data + i) == pattern.Value && narrowing.Holds(i))
+            return true;
+    }
+    return false;
 }
 
 } // namespace moneypatch

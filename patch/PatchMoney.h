@@ -42,9 +42,16 @@ struct TPatchReport {
 // save holds its own amount at that offset (an offset past an older save's end never
 // qualifies). With no older saves it replaces exactly what PatchMoney replaces. The older
 // saves are only read, and must not share memory with `bytes`. Listing throws std::length_error
-// for a buffer whose offsets do not fit in 32 bits, before anything is changed.
+// for a buffer whose offsets do not fit in 32 bits, before anything is changed. Each match
+// becomes `replacement`, in the same sequential pass whatever its bytes are.
 TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
                                 std::span<const TOlderSave> olderSaves,
-                                TOffsets offsets = TOffsets::Listed);
+                                TOffsets offsets = TOffsets::Listed,
+                                std::int32_t replacement = ReplacementMoney);
+
+// Whether PatchMoneyNarrowed would replace anything in `bytes`, which it only reads: lets
+// a backup be skipped when the run will change nothing.
+bool WouldReplace(std::span<const std::uint8_t> bytes, std::int32_t amount,
+                  std::span<const TOlderSave> olderSaves);
 
 } // namespace moneypatch

@@ -6,9 +6,10 @@
 // offset whose current bytes match with vector compares, many offsets at once.
 //
 // Why that is exact: a replacement at q changes bytes q..q+3 only, so a match computed for
-// an offset q+4 or later is still true afterwards. Offsets q+1..q+3 see the new bytes
-// FF E0 F5 05; they are checked again one by one, but only for the few amounts whose first
-// bytes could match there (05.., F5 05.., E0 F5 05..). For any other amount they cannot match.
+// an offset q+4 or later is still true afterwards. Offsets q+1..q+3 see the replacement's
+// last three, two or one bytes (for 99999999, FF E0 F5 05: E0 F5 05.., F5 05.., 05..); they
+// are checked again one by one, but only when the amount's first bytes could match there.
+// For any other amount they cannot match. Whatever the replacement, even the amount itself.
 // A match that the narrowing turns down changes nothing, so the matches computed after it stand.
 #pragma once
 
@@ -46,11 +47,11 @@ inline std::uint32_t StoredValue(std::int32_t amount) {
 }
 
 struct TPattern {
-    explicit TPattern(std::int32_t amount) {
+    TPattern(std::int32_t amount, std::int32_t replacement) {
         StoredBytes(amount, Bytes);
         Value = Load32(Bytes);
         std::uint8_t r[4];
-        StoredBytes(ReplacementMoney, r);
+        StoredBytes(replacement, r);
         Replacement = Load32(r);
         // Can the bytes just written, followed by whatever comes next, match one, two or
         // three offsets further on?
@@ -116,6 +117,10 @@ public:
     // Asked for each match the scan did not judge a block at a time, in order.
     bool Allows(std::size_t at) {
         AmountMet = true;
+        return Holds(at);
+    }
+    // Whether every older save holds its amount at `at`.
+    bool Holds(std::size_t at) const {
         for (const TOlder& older : Older) {
             if (!older.HoldsAt(at))
                 return false;

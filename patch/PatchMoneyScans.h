@@ -15,10 +15,12 @@ enum class TScan { Scalar, Sse2, Avx2 };
 
 bool ScanSupported(TScan scan);
 TScan BestScan();
-bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount);
+bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
+                    std::int32_t replacement = ReplacementMoney);
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
                                     std::span<const TOlderSave> olderSaves,
-                                    TOffsets offsets = TOffsets::Listed);
+                                    TOffsets offsets = TOffsets::Listed,
+                                    std::int32_t replacement = ReplacementMoney);
 
 // PatchMoneyWith, also telling how many blocks of offsets were filled as one run of the
 // amount's byte rather than match by match: shows that the fast path for runs is taken.

@@ -3,6 +3,8 @@
 #include "FormFixture.h"
 #include "QtPictures.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -147,6 +149,37 @@ TEST_F(QtWindow, CaptionsFitTheirControls) {
     EXPECT_LE(metrics.horizontalAdvance("-> GO <-") + 2 * 6, 57);
     EXPECT_LE(metrics.height(), 21 - 2 * 3);
     EXPECT_EQ(Widget(Form1->Button3)->font(), font) << "children use the form's font";
+}
+
+// The caption as drawn: its text in the box's top rows, and the frame's left line, whose
+// first row is where the frame's top runs.
+TEST_F(QtWindow, GroupBoxCaptionSitsInsideItsFrameLineAsOnWindows) {
+    QWidget* box = Widget(Form1->GroupBox1);
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), box->size());
+    const QRgb background = box->palette().color(QPalette::Window).rgb();
+    int textTop = image.height(), textBottom = -1, textLeft = image.width();
+    for (int y = 0; y < 19; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) { // the caption's ink, darker than any frame
+                textTop = std::min(textTop, y);
+                textBottom = std::max(textBottom, y);
+                textLeft = std::min(textLeft, x);
+            }
+        }
+    }
+    int frameTop = -1;
+    for (int y = 0; y < image.height() && frameTop < 0; ++y) {
+        if (image.pixel(0, y) != background || image.pixel(1, y) != background)
+            frameTop = y;
+    }
+    ASSERT_LE(textTop, textBottom) << "no caption drawn";
+    // The frame's top line runs through the caption, not below it.
+    EXPECT_GT(frameTop, textTop);
+    EXPECT_LT(frameTop, textBottom);
+    // The caption starts 8 pixels in, as Windows draws it, with the frame line before it.
+    EXPECT_EQ(textLeft, 8);
+    EXPECT_NE(image.pixel(4, frameTop), background) << "the frame's top line left of the caption";
 }
 
 TEST_F(QtWindow, BackgroundIsTheButtonFaceColour) {

@@ -15,7 +15,8 @@ foreach(file bin/Bramblecourt bin/moneypatch
              share/icons/hicolor/32x32/apps/bramblecourt.png
              share/icons/hicolor/256x256/apps/bramblecourt.png
              share/man/man1/moneypatch.1.gz share/man/man1/Bramblecourt.1.gz
-             share/doc/bramblecourt/copyright share/doc/bramblecourt/changelog.gz)
+             share/doc/bramblecourt/copyright share/doc/bramblecourt/changelog.gz
+             share/doc/bramblecourt/README.md)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -72,7 +73,8 @@ find_program(MAN man)
 if(MAN)
     execute_process(COMMAND "${PREFIX}/bin/moneypatch" --help OUTPUT_VARIABLE help)
     set(sections "NAME" "DESCRIPTION" "EXIT STATUS" "FILES" "SEE ALSO")
-    foreach(heading_and_section "Usage: ;SYNOPSIS" "Options:;OPTIONS" "Examples:;EXAMPLES")
+    foreach(heading_and_section "Usage: ;SYNOPSIS" "Options:;OPTIONS" "Examples:;EXAMPLES"
+                                "Backups:;BACKUPS" "Patching only the money:;PATCHING ONLY THE MONEY")
         list(GET heading_and_section 0 heading)
         list(GET heading_and_section 1 section)
         if(help MATCHES "(^|\n)${heading}")
@@ -80,7 +82,7 @@ if(MAN)
         endif()
     endforeach()
     foreach(page_and_sections "moneypatch;${sections}"
-                              "Bramblecourt;NAME;SYNOPSIS;DESCRIPTION;SEE ALSO")
+                              "Bramblecourt;NAME;SYNOPSIS;BEFORE YOU START;DESCRIPTION;SEE ALSO")
         list(POP_FRONT page_and_sections page)
         validate(${CMAKE_COMMAND} -E env MANWIDTH=80 ${MAN} --warnings -l "${PREFIX}/share/man/man1/${page}.1.gz")
         foreach(section IN LISTS page_and_sections)

@@ -77,8 +77,8 @@ TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
          "moneypatch: option '--dry-run' doesn't allow an argument\n" + Hint},
         {{"500", path, "--suffix"}, "moneypatch: option '--suffix' requires an argument\n" + Hint},
         {{"--=", "500", path},
-         "moneypatch: option '--' is ambiguous; possibilities: '--dry-run' '--backup' "
-         "'--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
+         "moneypatch: option '--' is ambiguous; possibilities: '--dry-run' '--verbose' '--to' "
+         "'--backup' '--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
              Hint},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Err, "");
     EXPECT_EQ(help.Out.rfind("Usage: moneypatch [OPTION]... AMOUNT FILE\n", 0), 0u) << help.Out;
-    EXPECT_NE(help.Out.find("\n  moneypatch --was 500 --in slot1-copy.sav 350 slot1.sav\n"),
+    EXPECT_NE(help.Out.find("\n  moneypatch -n --was 500 --in slot1-copy.sav 350 slot1.sav\n"),
               std::string::npos);
     // -h is --help, and either wins over what follows, as with getopt.
     for (const auto& arguments : std::vector<std::vector<std::string>>{
@@ -112,8 +112,10 @@ TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(std::regex_match(
         version.Out,
         std::regex("moneypatch \\(Bramblecourt money patcher\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"
-                   "Copyright \\(c\\) Bramblecourt money patcher contributors\n\n"
-                   "License: MIT\n")))
+                   "Copyright \\(C\\) 20[0-9][0-9] Bramblecourt money patcher contributors\n"
+                   "License MIT: <https://opensource.org/licenses/MIT>\\.\n"
+                   "This is free software: you are free to change and redistribute it\\.\n"
+                   "There is NO WARRANTY, to the extent permitted by law\\.\n")))
         << version.Out;
 }
 

@@ -114,14 +114,20 @@ TEST_F(MoneypatchOptions, BackupKeepsTheOriginalBesideThePatchedSave) {
     }
 }
 
-TEST_F(MoneypatchOptions, BackupIsMadeAlsoWhenTheAmountIsAbsent) {
+TEST_F(MoneypatchOptions, NoBackupIsMadeWhenTheAmountIsAbsent) {
+    // A run that replaces nothing has nothing to keep, and an older backup stays as it was.
     const std::string path = Folder.File("save.dat");
-    const Bytes original = PatternBytes(32, 5);
+    const Bytes original = PatternBytes(32, 5), olderBackup = PatternBytes(8, 6);
     WriteBytes(path, original);
     Outcome outcome = Run({"-b", "$7FFFFFFF", path});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, NotPresent);
-    EXPECT_EQ(ReadBytes(Folder.File("save.dat.bak")), original);
+    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+    WriteBytes(Folder.File("save.dat.bak"), olderBackup);
+    outcome = Run({"-b", "$7FFFFFFF", path});
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(ReadBytes(Folder.File("save.dat.bak")), olderBackup);
+    EXPECT_EQ(ReadBytes(path), original);
 }
 
 TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
@@ -133,7 +139,7 @@ TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
     fs::create_directory(PathFromUtf8(Folder.File("save.dat.bak")));
     WriteBytes(Folder.File("save.dat.bak") + "/inside", {1});
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"-b"}, {"-b", "--was", "1", "--in", path}}) {
+         {std::vector<std::string>{"-b"}, {"-b", "--was", "500", "--in", path}}) {
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"500", path});
         Outcome outcome = Run(arguments);

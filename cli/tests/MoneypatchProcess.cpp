@@ -63,6 +63,17 @@ Bytes Joined(std::initializer_list<Bytes> parts) {
     return joined;
 }
 
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
 Outcome MoneypatchCommand::Run(const std::vector<std::string>& arguments, const RunSetup& setup) {
     std::string command = setup.Prefix + Quote(Utf8(ProgramPath()));
     for (const auto& argument : arguments)

@@ -49,8 +49,20 @@ Bytes Stored(std::int32_t amount);
 // The parts one after another.
 Bytes Joined(std::initializer_list<Bytes> parts);
 
+// Sets an environment variable for the programs run, or with an empty value removes it.
+void SetEnvironment(const char* name, const std::string& value);
+
 class MoneypatchCommand : public ::testing::Test {
 protected:
+    // The backup's settings of whoever runs the tests do not reach the program.
+    MoneypatchCommand() {
+        SetEnvironment("VERSION_CONTROL", "");
+        SetEnvironment("SIMPLE_BACKUP_SUFFIX", "");
+    }
+    ~MoneypatchCommand() override {
+        SetEnvironment("VERSION_CONTROL", "");
+        SetEnvironment("SIMPLE_BACKUP_SUFFIX", "");
+    }
     Outcome Run(const std::vector<std::string>& arguments, const RunSetup& setup = {});
 
     TempFolder Folder;

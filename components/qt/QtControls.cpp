@@ -8,7 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <limits>
 
 namespace components {
@@ -36,7 +39,44 @@ void TControl::SetBounds(const TBounds& bounds) {
     Native->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
 }
 
-TGroupBox::TGroupBox(TWinControl* parent) : TWinControl(parent, MakeChild<QGroupBox>(parent)) {}
+// The group box drawn as Windows draws it: the caption inside the frame's top line, on the
+// line's middle, its text starting 7 pixels from the box's edge as the system's own group box
+// starts it. (Fusion puts the caption above the frame, flush left, where the layout's
+// 19-pixel top leaves it outside the box.) Only the box gets the style: the controls in it
+// keep the application's.
+namespace {
+
+class TClassicGroupBoxStyle : public QProxyStyle {
+public:
+    TClassicGroupBoxStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control == CC_GroupBox && part == SC_GroupBoxLabel && box) {
+            // The text is centred in the label's rectangle.
+            const int advance = box->fontMetrics.horizontalAdvance(box->text);
+            rect.moveLeft(option->rect.left() + CaptionIndent - (rect.width() - advance) / 2);
+        }
+        return rect;
+    }
+
+private:
+    static constexpr int CaptionIndent = 7;
+};
+
+TNativeHandle MakeGroupBox(TWinControl* parent) {
+    TNativeHandle box = MakeChild<QGroupBox>(parent);
+    auto* style = new TClassicGroupBoxStyle; // owned by the box, as a Qt child
+    style->setParent(box.get());
+    box->setStyle(style);
+    return box;
+}
+
+} // namespace
+
+TGroupBox::TGroupBox(TWinControl* parent) : TWinControl(parent, MakeGroupBox(parent)) {}
 
 void TGroupBox::SetCaption(const std::string& caption) {
     As<QGroupBox>(Handle())->setTitle(FromUtf8(caption));

@@ -97,7 +97,24 @@ const TOlderSave& DenseOlderFewZeros() {
 
 // Listed: the dry run, every offset listed. Narrowed, NarrowedToFew: narrowed by an older
 // save, listed; NarrowedCounted: the same pass counting only, as a save with narrowing runs.
-enum class TMode { Patch, Listed, Narrowed, NarrowedCounted, NarrowedToFew, PlainLoop, Memchr };
+// ChosenValue: the counted pass writing a value of the user's instead of 99999999.
+enum class TMode {
+    Patch,
+    Listed,
+    Narrowed,
+    NarrowedCounted,
+    NarrowedToFew,
+    ChosenValue,
+    PlainLoop,
+    Memchr
+};
+
+// A value as a user might choose it for a game that caps the money lower.
+constexpr std::int32_t ChosenMoney = 999999;
+
+std::int32_t ValueWritten(TMode mode) {
+    return mode == TMode::ChosenValue ? ChosenMoney : ReplacementMoney;
+}
 
 struct TMethod {
     TMode Mode;
@@ -109,8 +126,9 @@ constexpr TMethod Fast{TMode::Patch, TScan::Avx2}, Sse2{TMode::Patch, TScan::Sse
     NarrowedCounted{TMode::NarrowedCounted, TScan::Avx2},
     NarrowedCountedSse2{TMode::NarrowedCounted, TScan::Sse2},
     NarrowedToFew{TMode::NarrowedToFew, TScan::Avx2},
-    NarrowedToFewSse2{TMode::NarrowedToFew, TScan::Sse2}, Plain{TMode::PlainLoop, TScan::Scalar},
-    Memchr{TMode::Memchr, TScan::Scalar};
+    NarrowedToFewSse2{TMode::NarrowedToFew, TScan::Sse2},
+    ChosenValue{TMode::ChosenValue, TScan::Avx2}, ChosenValueSse2{TMode::ChosenValue, TScan::Sse2},
+    Plain{TMode::PlainLoop, TScan::Scalar}, Memchr{TMode::Memchr, TScan::Scalar};
 
 struct TOutcome {
     bool Found = false;
@@ -133,13 +151,17 @@ TOutcome RunMethod(TMethod method, Bytes& bytes, std::int32_t amount, const TOld
     case TMode::Listed:
     case TMode::Narrowed:
     case TMode::NarrowedCounted:
-    case TMode::NarrowedToFew: {
+    case TMode::NarrowedToFew:
+    case TMode::ChosenValue: {
         const std::span<const TOlderSave> olderSaves(&older, Narrows(method.Mode));
         const TOffsets offsets =
-            method.Mode == TMode::NarrowedCounted ? TOffsets::Counted : TOffsets::Listed;
+            method.Mode == TMode::NarrowedCounted || method.Mode == TMode::ChosenValue
+                ? TOffsets::Counted
+                : TOffsets::Listed;
+        const std::int32_t value = ValueWritten(method.Mode);
         TPatchReport report =
-            best ? PatchMoneyNarrowed(bytes, amount, olderSaves, offsets)
-                 : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves, offsets);
+            best ? PatchMoneyNarrowed(bytes, amount, olderSaves, offsets, value)
+                 : PatchMoneyNarrowedWith(method.Scan, bytes, amount, olderSaves, offsets, value);
         return {report.ReplacedCount != 0, report.ReplacedCount, std::move(report.ReplacedOffsets)};
     }
     case TMode::PlainLoop:
@@ -156,11 +178,14 @@ void CheckMethod(benchmark::State& state, TMethod method, const Bytes& input, st
                  const TOlderSave& older) {
     if (input.size() > (std::size_t{64} << 20) || method.Mode == TMode::Memchr)
         return;
-    const bool counting = method.Mode == TMode::Listed || Narrows(method.Mode);
-    const bool listing = counting && method.Mode != TMode::NarrowedCounted;
+    const bool counting =
+        method.Mode == TMode::Listed || method.Mode == TMode::ChosenValue || Narrows(method.Mode);
+    const bool listing =
+        counting && method.Mode != TMode::NarrowedCounted && method.Mode != TMode::ChosenValue;
     const std::span<const TOlderSave> olderSaves(&older, Narrows(method.Mode));
     Bytes expected = input, actual = input;
-    const TPatchReport wanted = testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
+    const TPatchReport wanted = testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves,
+                                                                     ValueWritten(method.Mode));
     const TOutcome got = RunMethod(method, actual, amount, older);
     bench::NoteCheck(state, actual == expected && got.Found == (wanted.ReplacedCount != 0) &&
                                 (!counting || got.Count == wanted.ReplacedCount) &&
@@ -224,6 +249,8 @@ MONEYPATCH_BENCH(Sparse, Sse2, Sse2);
 MONEYPATCH_BENCH(Sparse, ListedSse2, ListedSse2);
 MONEYPATCH_BENCH(Sparse, NarrowedSse2, NarrowedSse2);
 MONEYPATCH_BENCH(Sparse, NarrowedCountedSse2, NarrowedCountedSse2);
+MONEYPATCH_BENCH(Sparse, ChosenValue, ChosenValue);
+MONEYPATCH_BENCH(Sparse, ChosenValueSse2, ChosenValueSse2);
 MONEYPATCH_BENCH(Sparse, PlainLoop, Plain);
 MONEYPATCH_BENCH(Sparse, Memchr, Memchr);
 MONEYPATCH_BENCH(Absent, PatchMoney, Fast);
@@ -238,6 +265,8 @@ MONEYPATCH_BENCH(Dense, NarrowedSse2, NarrowedSse2);
 MONEYPATCH_BENCH(Dense, NarrowedCountedSse2, NarrowedCountedSse2);
 MONEYPATCH_BENCH(Dense, NarrowedToFew, NarrowedToFew);
 MONEYPATCH_BENCH(Dense, NarrowedToFewSse2, NarrowedToFewSse2);
+MONEYPATCH_BENCH(Dense, ChosenValue, ChosenValue);
+MONEYPATCH_BENCH(Dense, ChosenValueSse2, ChosenValueSse2);
 MONEYPATCH_BENCH(Dense, PlainLoop, Plain);
 MONEYPATCH_BENCH(Dense, Memchr, Memchr);
 
@@ -247,8 +276,10 @@ int main(int argc, char** argv) {
                                         {"PatchMoney", "Narrowed"},
                                         {"PatchMoney", "NarrowedCounted"},
                                         {"PatchMoney", "NarrowedToFew"},
+                                        {"PatchMoney", "ChosenValue"},
                                         {"Sse2", "ListedSse2"},
                                         {"Sse2", "NarrowedSse2"},
                                         {"Sse2", "NarrowedCountedSse2"},
-                                        {"Sse2", "NarrowedToFewSse2"}});
+                                        {"Sse2", "NarrowedToFewSse2"},
+                                        {"Sse2", "ChosenValueSse2"}});
 }

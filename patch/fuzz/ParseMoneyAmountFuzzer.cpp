@@ -1,5 +1,6 @@
 // ParseMoneyAmount against a second reading of the entry rules, written separately here:
-// both must accept with the same value, or both reject.
+// both must accept with the same value, or both reject, and agree on which rejections are
+// for the number's size alone.
 #include "Errors.h"
 #include "ParseMoneyAmount.h"
 
@@ -12,8 +13,10 @@ namespace {
 
 // The rules, read plainly: spaces, then "-" or "+" and decimal digits, or "$", "x", "X",
 // "0x", "0X" and hexadecimal digits, or decimal digits; the value must fit in 32 bits.
-// Works in 64-bit arithmetic with a cap, unlike the code under test.
-std::optional<std::int64_t> Reference(const std::string& text) {
+// Works in 64-bit arithmetic with a cap, unlike the code under test. Sets `outOfRange` when
+// the text has that form and only its value is too large or too small.
+std::optional<std::int64_t> Reference(const std::string& text, bool& outOfRange) {
+    outOfRange = false;
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -34,6 +37,7 @@ std::optional<std::int64_t> Reference(const std::string& text) {
     if (i == text.size())
         return std::nullopt;
     std::int64_t value = 0;
+    bool tooLarge = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         int digit;
@@ -45,22 +49,25 @@ std::optional<std::int64_t> Reference(const std::string& text) {
             digit = c - 'A' + 10;
         else
             return std::nullopt;
-        value = value * (hex ? 16 : 10) + digit;
-        if (value > 0xFFFFFFFFll) // past any 32-bit reading: stop before overflowing
-            return std::nullopt;
+        if (!tooLarge)
+            value = value * (hex ? 16 : 10) + digit;
+        // Past any 32-bit reading: stop counting before overflowing, keep checking the digits.
+        tooLarge = tooLarge || value > 0xFFFFFFFFll;
     }
-    if (hex)
+    if (hex && !tooLarge)
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    if (negative)
-        return value > 2147483648ll ? std::nullopt : std::optional<std::int64_t>(-value);
-    return value > 2147483647ll ? std::nullopt : std::optional<std::int64_t>(value);
+    if (!hex && !tooLarge && value <= (negative ? 2147483648ll : 2147483647ll))
+        return negative ? -value : value;
+    outOfRange = true;
+    return std::nullopt;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::int64_t> expected = Reference(text);
+    bool outOfRange;
+    const std::optional<std::int64_t> expected = Reference(text, outOfRange);
     std::optional<std::int64_t> actual;
     try {
         actual = moneypatch::ParseMoneyAmount(text);
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.Message != "'" + text + "' is not a valid integer value")
             std::abort();
     }
-    if (actual != expected)
+    if (actual != expected || moneypatch::MoneyAmountOutOfRange(text) != outOfRange)
         std::abort();
     return 0;
 }

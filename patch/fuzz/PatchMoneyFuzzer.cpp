@@ -1,6 +1,7 @@
 // Every scan this processor runs against the plain loop: same bytes, same answer, same
-// count, and the same offsets when they are listed. The input is read two ways. Plain: the first
-// four bytes are the amount, the rest the buffer. Narrowed: the amount, a byte giving the number of
+// count, and the same offsets when they are listed. The input is read three ways. Plain: the first
+// four bytes are the amount, the rest the buffer. Chosen value: the amount, then the value written
+// instead of 99999999, then the buffer. Narrowed: the amount, a byte giving the number of
 // older saves (0 to 2), for each its amount, a 16-bit length and a mode byte, then the buffer. An
 // older save in the even modes is that many raw bytes taken before the buffer; in the odd modes it
 // is the buffer itself, with the old amount written where the buffer holds the amount (at the
@@ -47,18 +48,20 @@ Bytes DerivedOlder(const Bytes& buffer, std::int32_t amount, std::int32_t oldAmo
     return older;
 }
 
-void CheckEveryScan(const Bytes& input, std::int32_t amount,
-                    std::span<const TOlderSave> olderSaves) {
+void CheckEveryScan(const Bytes& input, std::int32_t amount, std::span<const TOlderSave> olderSaves,
+                    std::int32_t value = moneypatch::ReplacementMoney) {
     Bytes expected = input;
     const TPatchReport wanted =
-        moneypatch::testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
+        moneypatch::testing::ReferencePatchMoneyNarrowed(expected, amount, olderSaves, value);
+    if (moneypatch::WouldReplace(input, amount, olderSaves) != (wanted.ReplacedCount != 0))
+        std::abort();
     for (auto scan : {TScan::Scalar, TScan::Sse2, TScan::Avx2}) {
         if (!moneypatch::ScanSupported(scan))
             continue;
         for (auto offsets : {TOffsets::Listed, TOffsets::Counted}) {
             Bytes actual = input;
-            const TPatchReport got =
-                moneypatch::PatchMoneyNarrowedWith(scan, actual, amount, olderSaves, offsets);
+            const TPatchReport got = moneypatch::PatchMoneyNarrowedWith(scan, actual, amount,
+                                                                        olderSaves, offsets, value);
             const bool listed = offsets == TOffsets::Listed;
             if (actual != expected || got.ReplacedCount != wanted.ReplacedCount ||
                 (listed ? got.ReplacedOffsets != wanted.ReplacedOffsets
@@ -68,7 +71,7 @@ void CheckEveryScan(const Bytes& input, std::int32_t amount,
         }
         if (olderSaves.empty()) {
             Bytes plain = input;
-            if (moneypatch::PatchMoneyWith(scan, plain, amount) !=
+            if (moneypatch::PatchMoneyWith(scan, plain, amount, value) !=
                     !wanted.ReplacedOffsets.empty() ||
                 plain != expected)
                 std::abort();
@@ -80,6 +83,15 @@ void CheckPlain(std::span<const std::uint8_t> data) {
     std::int32_t amount;
     std::memcpy(&amount, data.data(), 4);
     CheckEveryScan(Bytes(data.begin() + 4, data.end()), amount, {});
+}
+
+void CheckChosenValue(std::span<const std::uint8_t> data) {
+    std::int32_t amount, value;
+    if (data.size() < 8)
+        return;
+    std::memcpy(&amount, data.data(), 4);
+    std::memcpy(&value, data.data() + 4, 4);
+    CheckEveryScan(Bytes(data.begin() + 8, data.end()), amount, {}, value);
 }
 
 void CheckNarrowed(std::span<const std::uint8_t> data) {
@@ -126,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const std::uint8_t> input(data, size);
     CheckPlain(input);
+    CheckChosenValue(input);
     CheckNarrowed(input);
     return 0;
 }

@@ -13,6 +13,8 @@ namespace {
 struct Case {
     std::string Text;
     std::optional<std::int32_t> Expected; // nullopt: rejected
+    // Rejected only for its size: written as an amount, outside the range.
+    bool OutOfRange = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -23,6 +25,7 @@ class ParseMoneyAmountTable : public testing::TestWithParam<Case> {};
 
 TEST_P(ParseMoneyAmountTable, ConvertsOrRejects) {
     const Case& c = GetParam();
+    EXPECT_EQ(MoneyAmountOutOfRange(c.Text), c.OutOfRange);
     if (c.Expected) {
         EXPECT_EQ(ParseMoneyAmount(c.Text), *c.Expected);
         return;
@@ -49,12 +52,12 @@ const Case Cases[] = {
     {"-7", -7},
     {"500", 500},
     {"2147483647", 2147483647},
-    {"2147483648", std::nullopt},
-    {"4294967296", std::nullopt},
-    {"99999999999", std::nullopt},
+    {"2147483648", std::nullopt, true},
+    {"4294967296", std::nullopt, true},
+    {"99999999999", std::nullopt, true},
     {"00000000002147483647", 2147483647},
     {"-2147483648", INT32_MIN},
-    {"-2147483649", std::nullopt},
+    {"-2147483649", std::nullopt, true},
     {"$FF", 255},
     {"xff", 255},
     {"XfF", 255},
@@ -64,7 +67,11 @@ const Case Cases[] = {
     {"$FFFFFFFF", -1},
     {"$80000000", INT32_MIN},
     {"$000000001", 1},
-    {"$100000000", std::nullopt},
+    {"$100000000", std::nullopt, true},
+    {"  0x0123456789", std::nullopt, true},
+    {"+99999999999", std::nullopt, true},
+    {"99999999999 ", std::nullopt},
+    {"$100000000G", std::nullopt},
     {"-$10", std::nullopt},
     {"+$10", std::nullopt},
     {"-0x10", std::nullopt},

@@ -58,21 +58,27 @@ std::vector<std::vector<TOlderCopy>> OlderSetsFor(const Bytes& input, std::int32
 class NarrowedScan : public EveryScan {
 protected:
     void ExpectSameAsReference(const Bytes& input, std::int32_t amount,
-                               const std::vector<TOlderCopy>& olderCopies, const char* what) {
+                               const std::vector<TOlderCopy>& olderCopies, const char* what,
+                               std::int32_t value = ReplacementMoney) {
         std::vector<TOlderSave> olderSaves;
         for (const TOlderCopy& copy : olderCopies)
             olderSaves.push_back({copy.Data, copy.Amount});
         Bytes expected = input;
-        const TPatchReport wanted = ReferencePatchMoneyNarrowed(expected, amount, olderSaves);
+        const TPatchReport wanted =
+            ReferencePatchMoneyNarrowed(expected, amount, olderSaves, value);
+        // What the backup is decided on: whether anything will be replaced, asked beforehand.
+        ASSERT_EQ(WouldReplace(input, amount, olderSaves), wanted.ReplacedCount != 0)
+            << what << ", amount " << amount << ", size " << input.size() << ", older saves "
+            << olderSaves.size();
         // Listed and counted, the same pass: the same bytes and count, the list only if asked.
         for (TOffsets offsets : {TOffsets::Listed, TOffsets::Counted}) {
             Bytes actual = input;
             const TPatchReport got =
-                PatchMoneyNarrowedWith(GetParam(), actual, amount, olderSaves, offsets);
+                PatchMoneyNarrowedWith(GetParam(), actual, amount, olderSaves, offsets, value);
             const auto where = [&] {
                 return ::testing::Message()
-                       << what << ", amount " << amount << ", size " << input.size()
-                       << ", older saves " << olderSaves.size()
+                       << what << ", amount " << amount << ", value " << value << ", size "
+                       << input.size() << ", older saves " << olderSaves.size()
                        << (offsets == TOffsets::Listed ? ", listed" : ", counted");
             };
             ASSERT_EQ(got.AmountPresent, wanted.AmountPresent) << where();
@@ -85,9 +91,9 @@ protected:
         }
     }
     void ExpectSameWithEveryOlderSet(const Bytes& input, std::int32_t amount, const char* what,
-                                     std::mt19937& random) {
+                                     std::mt19937& random, std::int32_t value = ReplacementMoney) {
         for (const auto& olderCopies : OlderSetsFor(input, amount, random))
-            ExpectSameAsReference(input, amount, olderCopies, what);
+            ExpectSameAsReference(input, amount, olderCopies, what, value);
     }
 };
 
@@ -139,6 +145,26 @@ TEST_P(NarrowedScan, MatchesThePlainLoopOnRunsOfOneByte) {
                 ExpectSameAsReference(input, amount, olderCopies, "run");
             for (std::int32_t other : Amounts())
                 ExpectSameWithEveryOlderSet(input, other, "run, other amount", random);
+        }
+    }
+}
+
+TEST_P(NarrowedScan, ChosenValueMatchesThePlainLoop) {
+    std::mt19937 random(47);
+    for (std::int32_t amount : Amounts()) {
+        const Bytes copy = StoredCopy(amount);
+        for (std::int32_t value : ChosenValuesFor(amount)) {
+            for (std::size_t size = 0; size <= 200; size += 1 + size / 8) {
+                Bytes input(size);
+                for (auto& b : input)
+                    b = Hostile[random() % std::size(Hostile)];
+                // Copies of the amount, overlapping and side by side, for the value to hit.
+                for (std::size_t at = 0; at + 8 <= size; at += 9 + random() % 40)
+                    for (std::size_t step : {0u, 3u, 4u})
+                        std::copy(copy.begin(), copy.end(),
+                                  input.begin() + static_cast<std::ptrdiff_t>(at + step));
+                ExpectSameWithEveryOlderSet(input, amount, "chosen value", random, value);
+            }
         }
     }
 }

@@ -16,15 +16,70 @@ namespace {
 
 class FastScan : public EveryScan {
 protected:
-    void ExpectSameAsReference(const Bytes& input, std::int32_t amount, const char* what) {
+    void ExpectSameAsReference(const Bytes& input, std::int32_t amount, const char* what,
+                               std::int32_t value = ReplacementMoney) {
         Bytes expected = input, actual = input;
-        const bool expectedFound = ReferencePatchMoney(expected, amount);
-        const bool actualFound = PatchMoneyWith(GetParam(), actual, amount);
+        const bool expectedFound = ReferencePatchMoney(expected, amount, value);
+        const bool actualFound = PatchMoneyWith(GetParam(), actual, amount, value);
         ASSERT_EQ(actualFound, expectedFound)
-            << what << ", amount " << amount << ", size " << input.size();
-        ASSERT_EQ(actual, expected) << what << ", amount " << amount << ", size " << input.size();
+            << what << ", amount " << amount << ", value " << value << ", size " << input.size();
+        ASSERT_EQ(actual, expected)
+            << what << ", amount " << amount << ", value " << value << ", size " << input.size();
     }
 };
+
+// The bytes of the amount and the value, so that matches, overlaps and matches a replacement
+// completes turn up often.
+Bytes AlphabetOf(std::int32_t amount, std::int32_t value) {
+    Bytes alphabet = StoredCopy(amount);
+    const Bytes v = StoredCopy(value);
+    alphabet.insert(alphabet.end(), v.begin(), v.end());
+    alphabet.push_back(0x42);
+    return alphabet;
+}
+
+TEST_P(FastScan, ChosenValueMatchesThePlainLoopOnBuffersOfItsOwnBytes) {
+    std::mt19937 random(46);
+    for (std::int32_t amount : Amounts()) {
+        for (std::int32_t value : ChosenValuesFor(amount)) {
+            const Bytes alphabet = AlphabetOf(amount, value);
+            for (std::size_t size = 0; size <= 300; size += 1 + size / 16) {
+                Bytes input(size);
+                for (auto& b : input)
+                    b = alphabet[random() % alphabet.size()];
+                ExpectSameAsReference(input, amount, "own bytes", value);
+            }
+        }
+    }
+}
+
+TEST_P(FastScan, ChosenValueMatchesThePlainLoopAtEveryAlignment) {
+    for (std::int32_t amount : Amounts()) {
+        const Bytes copy = StoredCopy(amount);
+        for (std::int32_t value : ChosenValuesFor(amount)) {
+            for (std::size_t at = 0; at + 8 <= 200; ++at) {
+                Bytes input(200, 0x77);
+                for (std::size_t step : {0u, 3u, 4u}) {
+                    std::copy(copy.begin(), copy.end(),
+                              input.begin() + static_cast<std::ptrdiff_t>(at + step));
+                    ExpectSameAsReference(input, amount, "copies", value);
+                }
+            }
+        }
+    }
+}
+
+TEST_P(FastScan, ChosenValueMatchesThePlainLoopOnRunsOfOneByte) {
+    // A one-byte amount is filled a block at a time only when the value cannot complete
+    // a match behind itself; the amount as its own value can, at every offset.
+    for (std::uint8_t fill : Hostile) {
+        const auto amount = static_cast<std::int32_t>(fill * 0x01010101u);
+        for (std::int32_t value : ChosenValuesFor(amount)) {
+            for (std::size_t size : {3u, 4u, 63u, 64u, 67u, 68u, 131u, 1000u, 4099u})
+                ExpectSameAsReference(Bytes(size, fill), amount, "run", value);
+        }
+    }
+}
 
 TEST_P(FastScan, MatchesThePlainLoopOnHostileBuffersOfEveryLength) {
     std::mt19937 random(42);

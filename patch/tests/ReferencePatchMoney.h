@@ -23,8 +23,9 @@ struct TStored {
     std::uint8_t Bytes[4];
 };
 
-inline bool ReferencePatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount) {
-    const TStored pattern(amount), replacement(ReplacementMoney);
+inline bool ReferencePatchMoney(std::span<std::uint8_t> bytes, std::int32_t amount,
+                                std::int32_t value = ReplacementMoney) {
+    const TStored pattern(amount), replacement(value);
     bool found = false;
     for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
         if (pattern.At(bytes, i)) {
@@ -35,10 +36,12 @@ inline bool ReferencePatchMoney(std::span<std::uint8_t> bytes, std::int32_t amou
     return found;
 }
 
-// The same loop with the narrowing condition asked at each match.
+// The same loop with the narrowing condition asked at each match. Both write `value` over
+// each match, 99999999 unless told otherwise.
 inline TPatchReport ReferencePatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amount,
-                                                std::span<const TOlderSave> olderSaves) {
-    const TStored pattern(amount), replacement(ReplacementMoney);
+                                                std::span<const TOlderSave> olderSaves,
+                                                std::int32_t value = ReplacementMoney) {
+    const TStored pattern(amount), replacement(value);
     TPatchReport report;
     for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
         if (!pattern.At(bytes, i))

@@ -41,6 +41,20 @@ inline std::vector<std::int32_t> Amounts() {
     return amounts;
 }
 
+// Values to write instead of 99999999 over `amount`: the amount itself (nothing changes,
+// yet every offset is judged), common ones, and ones whose last bytes are the amount's first,
+// so that a replacement completes a match one, two or three offsets on.
+inline std::vector<std::int32_t> ChosenValuesFor(std::int32_t amount) {
+    const auto bits = static_cast<std::uint32_t>(amount);
+    return {amount,
+            0,
+            -1,
+            0x01010101,
+            static_cast<std::int32_t>(bits << 8 | 0x77u),
+            static_cast<std::int32_t>(bits << 16 | 0x7777u),
+            static_cast<std::int32_t>(bits << 24 | 0x777777u)};
+}
+
 inline Bytes StoredCopy(std::int32_t amount) {
     const auto bits = static_cast<std::uint32_t>(amount);
     return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
