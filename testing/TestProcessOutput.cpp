@@ -1,0 +1,42 @@
+// Linked into every test program. Its output goes out as it is written, not when the process
+// ends, so whatever a test printed before its process died is kept. On Windows a crash also
+// names its exception code here: the exit status wine passes on holds only its low byte.
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* exception) {
+    // The runtime's own filter first: it passes some exceptions on to signal handlers.
+    if (previousFilter != nullptr) {
+        const LONG verdict = previousFilter(exception);
+        if (verdict != EXCEPTION_CONTINUE_SEARCH)
+            return verdict;
+    }
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    std::fprintf(stderr, "unhandled exception 0x%08lx at %p\n", record.ExceptionCode,
+                 record.ExceptionAddress);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+#endif
+
+struct UnbufferedOutput {
+    UnbufferedOutput() {
+        // Windows' runtime has no line buffering (_IOLBF buffers fully): none, then.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+#ifdef _WIN32
+        previousFilter = SetUnhandledExceptionFilter(ReportUnhandledException);
+#endif
+    }
+};
+
+const UnbufferedOutput unbufferedOutput;
+
+} // namespace
