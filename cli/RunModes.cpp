@@ -2,6 +2,7 @@
 
 #include "AmountArgument.h"
 #include "Backup.h"
+#include "FailureReasons.h"
 #include "FileImage.h"
 #include "Output.h"
 #include "PatchFileImage.h"
@@ -29,14 +30,23 @@ void Tell(const TCommandLine& commandLine, std::string_view message) {
 
 // Only a run that will replace something makes a backup: a second run over a patched save
 // must not put the patched bytes in place of the only copy of the original.
-void KeepBackup(const TCommandLine& commandLine, const TFileImage& image, std::int32_t amount,
-                std::span<const TOlderSave> olderSaves) {
+// Returns the backup's path, empty when none was made.
+std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
+                       std::int32_t amount, std::span<const TOlderSave> olderSaves) {
     if (commandLine.Backup == TBackupControl::None ||
         !WouldReplace(image.Bytes(), amount, olderSaves))
-        return;
-    WriteBackup(commandLine.Path,
-                BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix),
-                image.Bytes());
+        return {};
+    std::string backup = BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix);
+    WriteBackup(commandLine.Path, backup, image.Bytes());
+    return backup;
+}
+
+void Load(TFileImage& image, const std::string& path) {
+    ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
+}
+
+void Save(const TFileImage& image, const std::string& path, const std::string& backup) {
+    ExplainFailures(TFileStep::Save, path, backup, [&] { image.SaveToFile(path); });
 }
 
 // "0x0000a3f0 41968"
@@ -62,10 +72,10 @@ std::string CountLine(std::size_t count, bool saved) {
 int RunPlain(const TCommandLine& commandLine) {
     const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
     TFileImage image;
-    image.LoadFromFile(commandLine.Path);
-    KeepBackup(commandLine, image, amount, {});
+    Load(image, commandLine.Path);
+    const std::string backup = KeepBackup(commandLine, image, amount, {});
     const bool found = PatchMoney(image, amount);
-    image.SaveToFile(commandLine.Path);
+    Save(image, commandLine.Path, backup);
     Tell(commandLine, found ? SFound : SNotPresent);
     return found ? ExitFound : ExitNotFound;
 }
@@ -82,23 +92,24 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         olderAmounts.push_back(ParseAmountArgument(older.AmountText));
 
     TFileImage image;
-    image.LoadFromFile(commandLine.Path);
+    Load(image, commandLine.Path);
     std::vector<TFileImage> olderImages(commandLine.OlderSaves.size());
     std::vector<TOlderSave> olderSaves;
     for (std::size_t i = 0; i < olderImages.size(); ++i) {
-        olderImages[i].LoadFromFile(commandLine.OlderSaves[i].Path);
+        Load(olderImages[i], commandLine.OlderSaves[i].Path);
         olderSaves.push_back({olderImages[i].Bytes(), olderAmounts[i]});
     }
 
+    std::string backup;
     if (!commandLine.DryRun)
-        KeepBackup(commandLine, image, amount, olderSaves);
+        backup = KeepBackup(commandLine, image, amount, olderSaves);
     // Only a run that prints them needs the offsets kept: on a save full of the amount the
     // list is as large as the save.
     const bool listed = (commandLine.DryRun || commandLine.Verbose) && !commandLine.Quiet;
     const TPatchReport report = PatchMoneyNarrowed(
         image.Bytes(), amount, olderSaves, listed ? TOffsets::Listed : TOffsets::Counted, value);
     if (!commandLine.DryRun)
-        image.SaveToFile(commandLine.Path);
+        Save(image, commandLine.Path, backup);
 
     const std::size_t replaced = report.ReplacedCount;
     if (replaced == 0) {

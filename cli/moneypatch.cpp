@@ -2,6 +2,7 @@
 // batch use, with a look before writing, a backup, and narrowing by older saves.
 #include "CommandLine.h"
 #include "Errors.h"
+#include "FailureReasons.h"
 #include "HelpText.h"
 #include "Output.h"
 #include "ProgramArguments.h"
@@ -33,7 +34,7 @@ int Run(int argc, char** argv) {
         Complain(error.what());
         std::fputs(UsageHint, stderr);
     } catch (const moneypatch::Exception& error) {
-        Complain(moneypatch::DisplayedMessage(error.Message));
+        Complain(ExplainedMessage(error.Message, error.Reason));
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
     } catch (const std::exception& error) {

@@ -51,7 +51,7 @@ TEST_F(MoneypatchCommand, ErrorsAreReportedAsTheWindowShowsThem) {
         {"abc", path, "moneypatch: 'abc' is not a valid integer value.\n"},
         {"500 ", path, "moneypatch: '500 ' is not a valid integer value.\n"},
         {"", path, "moneypatch: '' is not a valid integer value.\n"},
-        {"500", missing, "moneypatch: Cannot open file " + missing + ".\n"},
+        {"500", missing, NoSuchFileLine(missing) + "\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = Run({c.Amount, c.File});
@@ -72,7 +72,8 @@ TEST_F(MoneypatchCommand, ReadOnlyFileIsACreateErrorAndStaysIntact) {
     Outcome outcome = Run({"500", path});
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "");
-    EXPECT_EQ(outcome.Err, "moneypatch: Cannot create file " + path + ".\n");
+    EXPECT_EQ(outcome.Err, "moneypatch: Cannot create file " + path +
+                               ". (the file is read-only; the save was not changed)\n");
     EXPECT_EQ(ReadBytes(path), original);
 }
 

@@ -175,10 +175,8 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
          "moneypatch: --was '7' has no --in OLD_FILE to go with it"},
         {{"--was", "5OO", "--in", old, "350", path},
          "moneypatch: '5OO' is not a valid integer value."},
-        {{"--was", "500", "--in", missing, "350", path},
-         "moneypatch: Cannot open file " + missing + "."},
-        {{"-b", "--was", "500", "--in", missing, "350", path},
-         "moneypatch: Cannot open file " + missing + "."},
+        {{"--was", "500", "--in", missing, "350", path}, NoSuchFileLine(missing)},
+        {{"-b", "--was", "500", "--in", missing, "350", path}, NoSuchFileLine(missing)},
         {{"--was"}, "moneypatch: option '--was' requires an argument"},
     };
     for (const Case& c : cases) {

@@ -184,11 +184,7 @@ TEST_F(MoneypatchOptions, QuietSaysNothingButTheExitCodeAndErrors) {
         {{"500", "--quiet", path}, Stored(7), Stored(7), 1, ""},
         {{"-nq", "500", path}, Stored(500), Stored(500), 0, ""},
         {{"-q", "--was", "1", "--in", path, "500", path}, Stored(500), Stored(500), 1, ""},
-        {{"-q", "500", missing},
-         Stored(500),
-         Stored(500),
-         2,
-         "moneypatch: Cannot open file " + missing + ".\n"},
+        {{"-q", "500", missing}, Stored(500), Stored(500), 2, NoSuchFileLine(missing) + "\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(path, c.Before);

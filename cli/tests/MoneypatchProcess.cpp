@@ -1,5 +1,9 @@
 #include "MoneypatchProcess.h"
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -105,6 +109,19 @@ Outcome MoneypatchCommand::Run(const std::vector<std::string>& arguments, const 
     fs::remove(out);
     fs::remove(err);
     return outcome;
+}
+
+std::string NoSuchFileLine(const std::string& path) {
+#ifdef _WIN32
+    // ERROR_FILE_NOT_FOUND, in the words this system gives it.
+    std::string reason = std::system_category().message(2);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+#else
+    const std::string reason = std::strerror(ENOENT);
+#endif
+    return "moneypatch: Cannot open file " + path + ". (" + reason + ")";
 }
 
 } // namespace moneypatch::testing

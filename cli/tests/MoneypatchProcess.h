@@ -11,6 +11,9 @@
 
 namespace moneypatch::testing {
 
+// The command's line for a file that does not exist: the message, then the system's words.
+std::string NoSuchFileLine(const std::string& path);
+
 struct Outcome {
     int ExitCode = -1;
     std::string Out;

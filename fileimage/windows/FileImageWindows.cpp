@@ -1,6 +1,7 @@
 #include "ContentHash.h"
 #include "Errors.h"
 #include "FileImage.h"
+#include "FileReasons.h"
 #include "FileIoWindows.h"
 #include "FileStateWindows.h"
 #include "RetryWindows.h"
@@ -60,9 +61,12 @@ void TFileImage::LoadFromFile(const std::string& path) {
     UniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
     LARGE_INTEGER size{};
     std::optional<TFileState> state;
-    if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size) ||
-        !(state = StateOf(file.Get())))
-        RaiseCannotOpen(path);
+    if (!file)
+        RaiseCannotOpen(path, SystemReason(GetLastError()));
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+        RaiseCannotOpen(path, std::string(SReasonNotAFile));
+    if (!GetFileSizeEx(file.Get(), &size) || !(state = StateOf(file.Get())))
+        RaiseCannotOpen(path, SystemReason(GetLastError()));
     if (size.QuadPart > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
@@ -130,7 +134,7 @@ void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes,
     // read-only file for writing all the same.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        RaiseCannotCreate(path);
+        RaiseCannotCreate(path, std::string(SReasonReadOnly));
     // Opening the original for writing proves it is neither read-only nor being written
     // elsewhere, and keeps other writers out until the save is done. Readers that let
     // others write may stay; deleting is shared so that the replace can rename it, and
@@ -160,7 +164,7 @@ void SaveBytes(const std::string& path, std::span<const std::uint8_t> bytes,
         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
         RaiseCannotCreate(path);
     if (loaded && ChangedSinceLoad(original.Get(), *state, *loaded))
-        RaiseCannotCreate(path);
+        RaiseCannotCreate(path, std::string(SReasonChanged));
     // Where the bytes live: for a symbolic link its target, so that the link stays a link.
     const bool link =
         attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);

@@ -1,4 +1,5 @@
 #include "FileIoWindows.h"
+#include "WideText.h"
 
 #include <algorithm>
 
@@ -74,6 +75,20 @@ std::wstring FinalPathOf(HANDLE file) {
 std::wstring FolderOf(const std::wstring& path) {
     auto slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length && text ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                               reason.back() == L'.' || reason.back() == L' '))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(error) : Utf8FromWide(reason);
 }
 
 } // namespace moneypatch

@@ -19,6 +19,8 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes);
 std::wstring ExtendedPath(const std::wstring& path);
 // Where an open file really is (a symbolic link resolved), in the \\?\ form; empty on failure.
 std::wstring FinalPathOf(HANDLE file);
+// The system's words for an error code, without the closing full stop.
+std::string SystemReason(DWORD error);
 // Everything before the last backslash.
 std::wstring FolderOf(const std::wstring& path);
 

@@ -196,8 +196,11 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
     if (c.Expected == Outcome::CannotOpen || c.Expected == Outcome::CannotCreate) {
         const char* verb = c.Expected == Outcome::CannotOpen ? "open" : "create";
         EXPECT_EQ(result.first, 2);
-        EXPECT_EQ(result.second,
-                  std::string("moneypatch: Cannot ") + verb + " file " + file + ".\n");
+        const char* why = c.Expected == Outcome::CannotOpen
+                              ? "another program is using it"
+                              : "another program is using it; the save was not changed";
+        EXPECT_EQ(result.second, std::string("moneypatch: Cannot ") + verb + " file " + file +
+                                     ". (" + why + ")\n");
         EXPECT_EQ(after.Content, before.Content) << "a refused save changed the file";
         EXPECT_EQ(after.Inode, before.Inode);
         return;

@@ -1,0 +1,36 @@
+#include "FailureReasons.h"
+
+#include "Errors.h"
+
+namespace moneypatch::cli {
+
+void ExplainFailures(TFileStep kind, const std::string& path, const std::string& backupPath,
+                     const std::function<void()>& step) {
+    try {
+        step();
+    } catch (Exception& error) {
+        std::string reason = error.Reason;
+        // "Stream write error" names no file: the reason does.
+        const bool named = error.Message.find(path) != std::string::npos;
+        if (!named && !reason.empty())
+            reason = path + ": " + reason;
+        if (kind == TFileStep::Save) {
+            std::string outcome = "the save was not changed";
+            if (error.SavePartlyWritten)
+                outcome = backupPath.empty()
+                              ? "the save may be partly written, and no backup was made"
+                              : "the save may be partly written; the backup is " + backupPath;
+            reason = reason.empty() ? (named ? outcome : path + ": " + outcome)
+                                    : reason + "; " + outcome;
+        }
+        error.Reason = reason;
+        throw;
+    }
+}
+
+std::string ExplainedMessage(const std::string& message, const std::string& reason) {
+    const std::string shown = DisplayedMessage(message);
+    return reason.empty() ? shown : shown + " (" + reason + ")";
+}
+
+} // namespace moneypatch::cli
