@@ -37,7 +37,7 @@ std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
         !WouldReplace(image.Bytes(), amount, olderSaves))
         return {};
     std::string backup = BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix);
-    WriteBackup(commandLine.Path, backup, image.Bytes());
+    WriteBackup(commandLine.Path, backup, image.Bytes(), image.Loaded());
     return backup;
 }
 

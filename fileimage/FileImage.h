@@ -30,6 +30,9 @@ public:
     // silently undone) and EWriteError when the bytes cannot all be written.
     void SaveToFile(const std::string& path) const;
 
+    // The file the image was last loaded from or saved to, as it was then; none before.
+    const TLoadedFile* Loaded() const { return Known ? &*Known : nullptr; }
+
     std::int32_t Size() const { return static_cast<std::int32_t>(Buffer.Size()); }
     std::span<std::uint8_t> Bytes() { return Buffer.Bytes(); }
     std::span<const std::uint8_t> Bytes() const { return Buffer.Bytes(); }

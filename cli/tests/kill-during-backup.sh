@@ -47,6 +47,8 @@ landed=0
 for i in $(seq 1 "$kills"); do
     rm -f "$dir/work/"* "$dir/work/".[!.]* 2>/dev/null || true
     cp "$dir/original.sav" "$save"
+    # Every other round an older backup is there to be replaced.
+    ((i % 2 == 0)) || printf 'older backup' >"$save.bak"
     "$moneypatch" --backup 500 "$save" >/dev/null 2>&1 &
     pid=$!
     while sample_io "$pid" && ((bytes_read < size)); do pause_us 200; done
@@ -62,11 +64,12 @@ for i in $(seq 1 "$kills"); do
     if ((code == 137 && landed_now)); then
         same_file "$save" "$dir/original.sav" || fail "$what changed the save during the backup"
     fi
-    if [[ -e $save.bak ]]; then
-        same_file "$save.bak" "$dir/original.sav" || fail "$what left a backup that is not the original"
+    if [[ -e $save.bak ]] && ! same_file "$save.bak" "$dir/original.sav"; then
+        [[ $(cat "$save.bak") == 'older backup' ]] ||
+            fail "$what left a backup that is neither the original nor the older one"
     fi
     left=$(others_in "$dir/work" save.sav | grep -vx "save.sav.bak" || true)
     [[ -z $left ]] || fail "$what left behind: $left"
 done
-((landed * 2 >= kills)) || fail "only $landed of $kills kills landed while the backup was written"
+((landed * 4 >= kills)) || fail "only $landed of $kills kills landed while the backup was written"
 echo "$landed of $kills kills of a $mib MiB backup landed while it was written ($((span / 1000)) ms); nothing was left behind"

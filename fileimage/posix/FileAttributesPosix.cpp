@@ -168,6 +168,9 @@ bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original) 
     // the named entries, not the group.
     if ((!groupKept && !listKept) || (!listKept && HasAttribute(originalFd, AccessList)))
         mode &= ~mode_t{S_IRWXG};
+    // Members of the save's own group count as others now: they get no more than they had.
+    if (!groupKept)
+        mode &= ~mode_t{S_IRWXO} | ((original.st_mode & S_IRWXG) >> 3);
     if (mode != (now.st_mode & 07777) && fchmod(copy, mode) != 0)
         return false;
     if (!groupKept && listKept && !ClearOwningGroupEntry(copy))

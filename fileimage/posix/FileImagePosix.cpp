@@ -166,9 +166,15 @@ void TFileImage::SaveToFile(const std::string& path) const {
             RaiseCannotCreate(path, WhyNotWritable(*place, error));
         if (loadedHere)
             RaiseCannotCreate(path, std::string(SReasonGone));
-        if (PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(), nullptr,
-                       path) != TNewFileOutcome::Done)
+        switch (PutNewFile(*place, place->Name, TNewFileKind::Create, nullptr, Buffer.Bytes(),
+                           nullptr, path)) {
+        case TNewFileOutcome::Done:
+            break;
+        case TNewFileOutcome::NameTaken:
             RaiseCannotCreate(path, std::string(SReasonNewName));
+        case TNewFileOutcome::NotHere:
+            RaiseCannotCreate(path, SystemReason(EACCES));
+        }
     } else {
         if (fstat(fd.Get(), &original.Info) != 0)
             RaiseCannotCreate(path, SystemReason(errno));

@@ -10,7 +10,7 @@ namespace moneypatch {
 // other program gets hold of it between the last byte and the rename; on any failure it is
 // removed again through that handle.
 void WriteBackup(const std::string& savePath, const std::string& backupPath,
-                 std::span<const std::uint8_t> originalBytes) {
+                 std::span<const std::uint8_t> originalBytes, const TLoadedFile*) {
     const std::wstring save = ExtendedPath(WideFromUtf8(savePath));
     const std::wstring target = ExtendedPath(WideFromUtf8(backupPath));
     const DWORD attributes =

@@ -2,6 +2,7 @@
 // does: refuse where writing would undo someone else's work or bring back what they removed,
 // save where only the file's metadata changed. Each case both ways a save is written: through
 // a new file, and into the file itself (which a second name forces).
+#include "Backup.h"
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
@@ -167,6 +168,26 @@ TEST_F(FileImagePosixTest, ANewFileNeverTakesANameInUse) {
         EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"free.dat", "taken.dat"}));
         fs::remove(PathFromUtf8(Folder.File("free.dat")));
     }
+}
+
+// A backup of the loaded bytes takes the save's metadata; a save that is another file by now
+// has nothing to lend it, and the backup is refused with nothing written.
+TEST_F(FileImagePosixTest, ABackupOfASaveReplacedSinceTheLoadIsRefused) {
+    const std::string path = SaveWith500();
+    TFileImage image;
+    image.LoadFromFile(path);
+    const std::string other = Folder.File("other.dat");
+    WriteBytes(other, {1, 2, 3, 4});
+    ASSERT_EQ(chmod(other.c_str(), 0666), 0);
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    EXPECT_EQ(RaisedMessage<EFCreateError>(
+                  [&] { WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded()); }),
+              "Cannot create backup file " + path + ".bak: the save was not changed");
+    EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
+    // The same file as loaded: backed up.
+    image.LoadFromFile(path);
+    WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
+    EXPECT_EQ(ReadBytes(path + ".bak"), (Bytes{1, 2, 3, 4}));
 }
 
 } // namespace
