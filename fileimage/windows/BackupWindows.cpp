@@ -1,9 +1,33 @@
 #include "Backup.h"
 #include "FileIoWindows.h"
 #include "TemporaryFileWindows.h"
+#include "UniqueHandle.h"
 #include "WideText.h"
 
+#include <aclapi.h>
+
 namespace moneypatch {
+namespace {
+
+// Gives the backup the save's own access list, none of the folder's inherited one: a save
+// kept from others by an explicit list must not get a backup that anyone may read. Best
+// effort where the file system keeps no lists.
+void TakeOnAccessList(HANDLE backup, const std::wstring& save) {
+    UniqueHandle file(CreateFileW(save.c_str(), READ_CONTROL,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!file || GetSecurityInfo(file.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                 nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+        return;
+    SetSecurityInfo(backup, SE_FILE_OBJECT,
+                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                    nullptr, list, nullptr);
+    LocalFree(descriptor);
+}
+
+} // namespace
 
 // Made as carefully as a save's new file: a new file beside the backup's name, opened by us
 // alone, flushed, then renamed over any older backup through its own handle, so that no
@@ -21,6 +45,7 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
     if (!temporary || !WriteFully(temporary.Get(), originalBytes) ||
         !FlushFileBuffers(temporary.Get()))
         BackupFailed(backupPath);
+    TakeOnAccessList(temporary.Get(), save);
     // Not the read-only mark: it would keep the next backup from replacing this one.
     temporary.SetAttributes(
         attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
