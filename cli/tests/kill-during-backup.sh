@@ -20,12 +20,6 @@ make_save "$dir/original.sav" "$mib" '\xf4\x01\x00\x00'
 size=$((mib << 20))
 save=$dir/work/save.sav
 
-exec {never}<> <(:)
-pause_us() {
-    local seconds
-    printf -v seconds '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
-    read -r -t "$seconds" -u "$never" || true
-}
 
 in_backup() { ((bytes_read >= size && bytes_written < size)); }
 

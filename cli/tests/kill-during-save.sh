@@ -24,13 +24,6 @@ size=$((mib << 20))
 save=$dir/work/save.sav
 stage_names=("reading" "scanning and writing" "flushing and ending")
 
-# Waits without starting a process, which would blur the aim on a busy machine.
-exec {never}<> <(:)
-pause_us() {
-    local seconds
-    printf -v seconds '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
-    read -r -t "$seconds" -u "$never" || true
-}
 
 # Sets `stage` to the stage the process PID is in, or fails once it has ended.
 watch() {

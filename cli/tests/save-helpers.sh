@@ -55,3 +55,12 @@ sample_io() {
         esac
     done <"/proc/$1/io"; } 2>/dev/null || return 1
 }
+
+# pause_us MICROSECONDS: waits without starting a process, which would blur the aim of a kill
+# on a busy machine.
+pause_us() {
+    [[ -n ${never:-} ]] || exec {never}<> <(:)
+    local seconds
+    printf -v seconds '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
+    read -r -t "$seconds" -u "$never" || true
+}
