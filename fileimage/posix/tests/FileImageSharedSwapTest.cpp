@@ -96,7 +96,9 @@ TEST(FileImageSharedSwap, AFolderSwappedDuringTheSaveCannotRedirectIt) {
     ASSERT_EQ(chown((mine + "/save.dat").c_str(), Member, Member), 0);
     ASSERT_EQ(chmod((mine + "/save.dat").c_str(), 0600), 0);
 
+    // A sanitized build's leak check cannot run under strace.
     std::vector<std::string> command = {
+        "env",    "ASAN_OPTIONS=detect_leaks=0",
         "strace", "-f",
         "-o",     "/dev/null",
         "-e",     "trace=rename,renameat,renameat2",
