@@ -38,7 +38,8 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension) {
 TemporaryFile::TemporaryFile(const std::wstring& folder) {
     for (int attempt = 0; attempt < 16 && !File; ++attempt) {
         Path = RandomNameIn(folder, L".tmp");
-        File = UniqueHandle(CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
+        File = UniqueHandle(CreateFileW(Path.c_str(),
+                                        GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!File && GetLastError() != ERROR_FILE_EXISTS)
             break;
