@@ -1,6 +1,7 @@
 // Linked into every test program. Its output goes out as it is written, not when the process
 // ends, so whatever a test printed before its process died is kept. On Windows a crash also
-// names its exception code here: the exit status wine passes on holds only its low byte.
+// names its exception code here (the exit status wine passes on holds only its low byte) and
+// ends the program with that code.
 #include <cstdio>
 
 #ifdef _WIN32
@@ -22,7 +23,10 @@ LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
     std::fprintf(stderr, "unhandled exception 0x%08lx at %p\n", record.ExceptionCode,
                  record.ExceptionAddress);
-    return EXCEPTION_CONTINUE_SEARCH;
+    // The program ends here, with the exception's code as its exit status. Left to the system,
+    // a debugger would be started (winedbg under wine) that may end it with status 0 instead,
+    // or wait behind a crash dialog until the test times out.
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 #endif
 

@@ -1,0 +1,4 @@
+// The library MissingLibrary.cpp needs, built away from the programs.
+extern "C" __declspec(dllexport) int MissingOnPurpose() {
+    return 0;
+}
