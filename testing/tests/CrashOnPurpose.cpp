@@ -2,18 +2,11 @@
 // what it wrote must outlive it, and under wine its exception must be named.
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <csignal>
-#endif
-
 int main() {
     std::printf("written just before the crash");
-#ifdef _WIN32
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-#else
-    std::raise(SIGSEGV);
-#endif
+    // Both volatile: the compiler neither knows the pointer is null nor may drop the store, so
+    // this is a real store to address 0 and the system's own fault.
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
     return 0;
 }
