@@ -5,7 +5,8 @@
 int main() {
     std::printf("written just before the crash");
     // Both volatile: the compiler neither knows the pointer is null nor may drop the store, so
-    // this is a real store to address 0 and the system's own fault.
+    // this is a real store to address 0 and the system's own fault. (UndefinedBehaviorSanitizer
+    // stops it just before, which ends the program as well.)
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
     return 0;

@@ -44,7 +44,10 @@ for ((i = 0; i < ${#checks[@]}; i += 2)); do
     case ${checks[i]} in
     --stdout) grep -qF -- "$text" "$out" || complain "not on its stdout: $text" ;;
     --stderr) grep -qF -- "$text" "$err" || complain "not on its stderr: $text" ;;
-    --not-stderr) ! grep -qF -- "$text" "$err" || complain "on its stderr, though it should not be: $text" ;;
+    --not-stderr)
+        grep -qF -- "$text" "$err"
+        (($? == 1)) || complain "on its stderr, though it should not be: $text"
+        ;;
     esac
 done
 if ((failed)); then
