@@ -2,11 +2,12 @@
 // ends, so whatever a test printed before its process died is kept. On Windows a crash also
 // names its exception code here (the exit status wine passes on holds only its low byte) and
 // ends the program with that code.
-#include <algorithm>
-#include <cstddef>
 #include <cstdio>
 
 #ifdef _WIN32
+#include <algorithm>
+#include <cstddef>
+
 #include <windows.h>
 #endif
 
