@@ -1,13 +1,42 @@
 #include "Backup.h"
 
 #include "Errors.h"
+#include "FileReasons.h"
+#include "SaveTarget.h"
 
 namespace moneypatch {
+namespace {
+
+[[noreturn]] void BackupFailed(const std::string& backupPath, std::string reason) {
+    throw EFCreateError(FormatErrorMessage(SBackupError, backupPath), std::move(reason));
+}
+
+} // namespace
 
 const char* const SBackupError = "Cannot create backup file %s: the save was not changed";
 
-void BackupFailed(const std::string& backupPath) {
-    throw EFCreateError(FormatErrorMessage(SBackupError, backupPath));
+void WriteBackup(const std::string& savePath, const std::string& backupPath,
+                 std::span<const std::uint8_t> originalBytes, const TLoadedFile* loaded) {
+    // Beside the save, in the one folder both are reached through: a folder swapped for a
+    // link meanwhile cannot send the backup, or take its metadata, from anywhere else.
+    const std::string name = NameIn(backupPath);
+    if (FolderOf(backupPath) != FolderOf(savePath) || name.empty() || name == NameIn(savePath))
+        BackupFailed(backupPath, std::string(SReasonBackupBeside));
+    const std::unique_ptr<TBackupSource> source = OpenBackupSource(savePath);
+    if (!source)
+        BackupFailed(backupPath, LastSystemReason());
+    // The bytes are the loaded file's: another file under the name by now is not theirs.
+    const std::optional<TFileState> state = source->State();
+    if (!state)
+        BackupFailed(backupPath, LastSystemReason());
+    if (loaded && loaded->Path == savePath &&
+        (loaded->State.Volume != state->Volume || loaded->State.Index != state->Index))
+        BackupFailed(backupPath, std::string(SReasonChanged));
+    try {
+        source->PutBackup(name, originalBytes);
+    } catch (const Exception& error) {
+        BackupFailed(backupPath, error.Reason);
+    }
 }
 
 } // namespace moneypatch

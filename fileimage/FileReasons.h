@@ -1,5 +1,5 @@
-// Why a load or a save was refused, where the system gave no words of its own: the reasons
-// the command adds to the window's messages.
+// Why a load, a save or a backup was refused, where the system gave no words of its own: the
+// reasons the command adds to the window's messages, the same on every system.
 #pragma once
 
 #include <string_view>
@@ -13,5 +13,7 @@ inline constexpr std::string_view SReasonChanged = "another program changed it s
 inline constexpr std::string_view SReasonGone = "it was deleted or renamed since it was loaded";
 inline constexpr std::string_view SReasonResized = "its size changed while it was read";
 inline constexpr std::string_view SReasonNewName = "something else took its name meanwhile";
+inline constexpr std::string_view SReasonBackupBeside =
+    "a backup must be a file of its own beside the save";
 
 } // namespace moneypatch

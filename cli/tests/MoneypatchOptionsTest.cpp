@@ -145,8 +145,15 @@ TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Out, "");
-        EXPECT_EQ(outcome.Err, "moneypatch: Cannot create backup file " + path +
-                                   ".bak: the save was not changed.\n");
+        // The system's own words for why, in brackets after the message.
+        const std::string message =
+            "moneypatch: Cannot create backup file " + path + ".bak: the save was not changed. (";
+        EXPECT_EQ(outcome.Err.substr(0, message.size()), message);
+        EXPECT_GT(outcome.Err.size(), message.size() + 2) << outcome.Err;
+        EXPECT_TRUE(outcome.Err.ends_with(")\n")) << outcome.Err;
+#ifndef _WIN32
+        EXPECT_EQ(outcome.Err, message + "Is a directory)\n");
+#endif
         EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), longAgo);
         EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"save.dat", "save.dat.bak"}));

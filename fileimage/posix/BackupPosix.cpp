@@ -1,56 +1,54 @@
-#include "Backup.h"
-#include "Errors.h"
 #include "FileIoPosix.h"
 #include "FilePlacePosix.h"
-#include "SaveRoutesPosix.h"
-#include "UniqueFd.h"
+#include "FileStatePosix.h"
+#include "NewFilePosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace moneypatch {
 namespace {
 
 constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
 
+class TPosixBackupSource final : public TBackupSource {
+public:
+    TPosixBackupSource(std::string path, TFilePlace place, UniqueFd save, const struct stat& info)
+        : Path(std::move(path)), Place(std::move(place)), Save(std::move(save)), Info(info) {}
+
+    std::optional<TFileState> State() const override { return StateOf(Info); }
+
+    void PutBackup(const std::string& name, std::span<const std::uint8_t> bytes) override {
+        BackupThroughNewFile(Place, name, {Save.Get(), Info}, bytes, Path);
+    }
+
+private:
+    std::string Path;
+    TFilePlace Place; // the save's own folder, where the backup goes
+    UniqueFd Save;
+    struct stat Info;
+};
+
 } // namespace
 
-void WriteBackup(const std::string& savePath, const std::string& backupPath,
-                 std::span<const std::uint8_t> originalBytes, const TLoadedFile* loaded) {
-    // Beside the save, in the one folder both are reached through: a folder swapped for a
-    // link meanwhile cannot send the backup, or take its metadata, from anywhere else.
-    if (FolderOf(backupPath) != FolderOf(savePath))
-        BackupFailed(backupPath);
-    const auto place = OpenFolderOf(savePath);
-    const std::string name = backupPath.substr(backupPath.find_last_of('/') + 1);
-    if (!place || name.empty() || name == place->Name)
-        BackupFailed(backupPath);
+std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
+    std::optional<TFilePlace> place = OpenFolderOf(savePath);
+    if (!place)
+        return nullptr;
     UniqueFd save(::openat(place->Folder.Get(), place->Name.c_str(), ReadFlags));
     // A save that is a symbolic link lends the backup its target's metadata; the backup
     // itself stays beside the link.
     std::optional<TFilePlace> target;
     if (!save && errno == ELOOP && (target = OpenPlaceOf(savePath)))
         save = UniqueFd(::openat(target->Folder.Get(), target->Name.c_str(), ReadFlags));
-    TOriginalFile original;
-    original.Fd = save.Get();
-    original.Readable = true;
-    if (!save || fstat(save.Get(), &original.Info) != 0 || !S_ISREG(original.Info.st_mode))
-        BackupFailed(backupPath);
-    // The bytes are the loaded file's: another file under the name by now is not theirs.
-    if (loaded && loaded->Path == savePath &&
-        (loaded->State.Volume != static_cast<std::uint64_t>(original.Info.st_dev) ||
-         loaded->State.Index != static_cast<std::uint64_t>(original.Info.st_ino)))
-        BackupFailed(backupPath);
-    try {
-        // The backup's own name is replaced, never followed: a link planted under it cannot
-        // send the save's bytes elsewhere.
-        if (PutNewFile(*place, name, TNewFileKind::Backup, &original, originalBytes, nullptr,
-                       backupPath) != TNewFileOutcome::Done)
-            BackupFailed(backupPath);
-    } catch (const Exception&) {
-        BackupFailed(backupPath);
+    struct stat info {};
+    if (!save || fstat(save.Get(), &info) != 0)
+        return nullptr;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return nullptr;
     }
+    return std::make_unique<TPosixBackupSource>(savePath, std::move(*place), std::move(save), info);
 }
 
 } // namespace moneypatch

@@ -1,7 +1,10 @@
 #include "FileIoPosix.h"
 
+#include "FileStatePosix.h"
+
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace moneypatch {
@@ -27,12 +30,6 @@ ssize_t Fully(std::span<Byte> bytes, Transfer transfer) {
 
 } // namespace
 
-ssize_t ReadFully(int fd, std::span<std::uint8_t> buffer) {
-    return Fully(buffer, [fd](std::uint8_t* data, std::size_t size, std::size_t) {
-        return ::read(fd, data, size);
-    });
-}
-
 ssize_t ReadFullyAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
     return Fully(buffer, [fd, offset](std::uint8_t* data, std::size_t size, std::size_t done) {
         return ::pread(fd, data, size, offset + static_cast<off_t>(done));
@@ -55,11 +52,46 @@ std::string SystemReason(int error) {
     return std::strerror(error);
 }
 
+std::string LastSystemReason() {
+    return SystemReason(errno);
+}
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameIn(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
+                                              std::int64_t offset) const {
+    const ssize_t got = ReadFullyAt(Fd.Get(), buffer, static_cast<off_t>(offset));
+    if (got < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(got);
+}
+
+bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
+    return WriteFullyAt(Fd.Get(), bytes, static_cast<off_t>(offset));
+}
+
+bool TOpenFile::Resize(std::int64_t size) {
+    return ::ftruncate(Fd.Get(), static_cast<off_t>(size)) == 0;
+}
+
+bool TOpenFile::Sync() {
+    return ::fsync(Fd.Get()) == 0;
+}
+
+std::optional<TFileState> TOpenFile::State() const {
+    struct stat info {};
+    if (::fstat(Fd.Get(), &info) != 0)
+        return std::nullopt;
+    return StateOf(info);
 }
 
 } // namespace moneypatch

@@ -1,6 +1,9 @@
 // Whole reads and writes on a POSIX descriptor, carried on across short transfers and EINTR,
-// and the folder a path names its file in.
+// and the open file the save's rules work with.
 #pragma once
+
+#include "SystemFile.h"
+#include "UniqueFd.h"
 
 #include <cstdint>
 #include <span>
@@ -9,11 +12,8 @@
 
 namespace moneypatch {
 
-// Reads from the current position until `buffer` is full or the file ends; returns how much
-// was read, or -1 on an error.
-ssize_t ReadFully(int fd, std::span<std::uint8_t> buffer);
-
-// As ReadFully, from `offset` without moving the file position.
+// Reads from `offset` until `buffer` is full or the file ends; returns how much was read, or
+// -1 on an error.
 ssize_t ReadFullyAt(int fd, std::span<std::uint8_t> buffer, off_t offset);
 
 // Writes all of `bytes` at the current position; false on an error.
@@ -25,7 +25,20 @@ bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 // The system's words for an errno value.
 std::string SystemReason(int error);
 
-// The folder that holds `path`: everything before the last slash, "." for a bare name.
-std::string FolderOf(const std::string& path);
+class TOpenFile final : public TSystemFile {
+public:
+    explicit TOpenFile(UniqueFd fd) : Fd(std::move(fd)) {}
+    int Get() const { return Fd.Get(); }
+
+    std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
+                                      std::int64_t offset) const override;
+    bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override;
+    bool Resize(std::int64_t size) override;
+    bool Sync() override;
+    std::optional<TFileState> State() const override;
+
+private:
+    UniqueFd Fd;
+};
 
 } // namespace moneypatch

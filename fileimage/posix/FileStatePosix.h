@@ -1,7 +1,7 @@
-// A file's state and the clock, as the change-since-load check compares them.
+// A file's state as the change-since-load check compares it.
 #pragma once
 
-#include "LoadedFile.h"
+#include "SystemFile.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,5 @@ namespace moneypatch {
 // Which file it is, its size, the times every write and every rename over it changes, and its
 // links.
 TFileState StateOf(const struct stat& info);
-
-// The system's clock, in the file times' unit.
-std::int64_t ClockNow();
 
 } // namespace moneypatch

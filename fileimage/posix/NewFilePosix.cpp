@@ -1,24 +1,27 @@
-#include "ContentHash.h"
+#include "NewFilePosix.h"
+
 #include "Errors.h"
 #include "FileAttributesPosix.h"
 #include "FileIoPosix.h"
 #include "InodeFlagsPosix.h"
-#include "SaveRoutesPosix.h"
 #include "TemporaryFilePosix.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 namespace moneypatch {
 namespace {
 
-// Pieces small enough to be hashed while the write has just brought them into the cache.
-constexpr std::size_t HashedPiece = 1 << 20;
-
-[[noreturn]] void WriteFailed() {
-    throw EWriteError(std::string(SWriteError), SystemReason(errno));
-}
+// How naming a full, synced new file went.
+enum class TNaming {
+    Done,
+    NameTaken,
+    // The folder refuses the rename over the original.
+    Refused,
+    // Any other failure, errno set: an unnamed file is tried again as a named one.
+    Failed,
+};
 
 // The folder may not take a new file from this user, or is mounted read-only with the file
 // mounted writable in it. A full disk is not one of these: it is reported, not worked around
@@ -33,111 +36,130 @@ bool FolderRefusesRename(int error) {
     return error == EACCES || error == EPERM || error == EBUSY || error == EXDEV;
 }
 
-void WriteBytes(int fd, std::span<const std::uint8_t> bytes, TContentHash* hash) {
-    if (!hash) {
-        if (!WriteFully(fd, bytes))
-            WriteFailed();
-        return;
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += HashedPiece) {
-        const auto piece = bytes.subspan(at, std::min(HashedPiece, bytes.size() - at));
-        if (!WriteFully(fd, piece))
-            WriteFailed();
-        hash->Add(piece);
-    }
+void WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
+    if (!WriteFully(fd, bytes))
+        throw EWriteError(std::string(SWriteError), LastSystemReason());
 }
 
-// Fills the new file and makes it the original's double, in the order that keeps it all: the
-// owner first, since giving a file away clears setuid and setgid; the inode flags while the
-// file is empty; then the bytes, since a write clears set-id bits too, and file capabilities;
-// then mode and attributes. False when it cannot stand in for the original.
-bool FillAsDouble(int fd, const TOriginalFile& original, std::span<const std::uint8_t> bytes,
-                  TContentHash* hash) {
-    if (!TakeOnOwner(fd, original.Info))
-        return false;
-    const auto flags = UserFlagsOf(original.Fd);
-    if (!flags || !TakeOnFlags(fd, *flags))
-        return false;
-    WriteBytes(fd, bytes, hash);
-    return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
+// The one way every new file is made: in `place`'s folder with `mode`, filled by `fill`
+// (false, errno set: it cannot stand in), synced, then named by `name`, the folder synced
+// after. Unnamed first; where such a file cannot be made or named (no /proc, a file system
+// without unnamed files), the same again with a named one. CannotStandIn when the folder
+// refuses the file or the rename, or `fill` fails; `error` then holds errno.
+TNewFileOutcome PutNewFile(const TFilePlace& place, mode_t mode,
+                           const std::function<bool(int fd)>& fill,
+                           const std::function<TNaming(TemporaryFile&)>& name,
+                           const std::string& path, int& error) {
+    for (auto kind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
+        const bool last = kind == TemporaryFile::TKind::Named;
+        TemporaryFile file(place.Folder.Get(), kind, mode);
+        if (!file) {
+            error = errno;
+            if (!last)
+                continue;
+            if (FolderRefusesNewFiles(error))
+                return TNewFileOutcome::CannotStandIn;
+            RaiseCannotCreate(path, SystemReason(error));
+        }
+        if (!fill(file.Get())) {
+            error = errno;
+            return TNewFileOutcome::CannotStandIn;
+        }
+        if (fsync(file.Get()) != 0)
+            throw EWriteError(std::string(SWriteError), LastSystemReason());
+        switch (name(file)) {
+        case TNaming::Done:
+            SyncFolder(place);
+            return TNewFileOutcome::Done;
+        case TNaming::NameTaken:
+            return TNewFileOutcome::NameTaken;
+        case TNaming::Refused:
+            error = errno;
+            return TNewFileOutcome::CannotStandIn;
+        case TNaming::Failed:
+            error = errno;
+            if (!last)
+                continue;
+            RaiseCannotCreate(path, SystemReason(error));
+        }
+    }
+    return TNewFileOutcome::CannotStandIn; // not reached: the named file ends the loop
 }
 
-// A backup keeps what it can of the original and gives nobody access the original did not.
-bool FillAsBackup(int fd, const TOriginalFile& original, std::span<const std::uint8_t> bytes) {
-    TakeOnOwnerOrGroup(fd, original.Info);
-    if (const auto flags = UserFlagsOf(original.Fd))
-        TakeOnFlags(fd, *flags);
-    WriteBytes(fd, bytes, nullptr);
-    return TakeOnWhatCanBeKept(fd, original.Fd, original.Info);
+// Moves the file over `name`, replacing what is there.
+TNaming ReplaceName(TemporaryFile& file, const std::string& name) {
+    if (!file.Link())
+        return TNaming::Failed;
+    if (!file.ReplaceName(name))
+        return FolderRefusesRename(errno) ? TNaming::Refused : TNaming::Failed;
+    return TNaming::Done;
 }
 
 } // namespace
 
-TNewFileOutcome PutNewFile(const TFilePlace& place, const std::string& name, TNewFileKind kind,
-                           const TOriginalFile* original, std::span<const std::uint8_t> bytes,
-                           TContentHash* hash, const std::string& path) {
-    const int folder = place.Folder.Get();
-    // A new save is the user's, as any new file; the others hold the original's bytes and
-    // stay private until they have its permissions.
-    const mode_t mode = kind == TNewFileKind::Create ? 0666 : 0600;
-    std::optional<TemporaryFile> file;
-    // An unnamed file that cannot be given a name (no /proc, a file system that refuses) is
-    // no reason to fail: the same again with a named one.
-    for (auto fileKind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
-        const bool last = fileKind == TemporaryFile::TKind::Named;
-        if (hash)
-            hash->Reset();
-        file.emplace(folder, fileKind, mode);
-        if (!*file) {
-            if (!last)
-                continue;
-            if (FolderRefusesNewFiles(errno))
-                return TNewFileOutcome::NotHere;
-            RaiseCannotCreate(path, SystemReason(errno));
-        }
-        switch (kind) {
-        case TNewFileKind::Replace:
-            if (!FillAsDouble(file->Get(), *original, bytes, hash))
-                return TNewFileOutcome::NotHere;
-            break;
-        case TNewFileKind::Backup:
-            if (!FillAsBackup(file->Get(), *original, bytes))
-                RaiseCannotCreate(path, SystemReason(errno));
-            break;
-        case TNewFileKind::Create:
-            WriteBytes(file->Get(), bytes, hash);
-            break;
-        }
-        if (fsync(file->Get()) != 0)
-            WriteFailed();
+TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
+                                      std::span<const std::uint8_t> bytes,
+                                      const std::string& path) {
+    // The order that keeps it all: the owner first, since giving a file away clears setuid
+    // and setgid; the inode flags while the file is empty; then the bytes, since a write
+    // clears set-id bits too, and file capabilities; then mode and attributes.
+    const auto fill = [&](int fd) {
+        if (!TakeOnOwner(fd, original.Info))
+            return false;
+        const auto flags = UserFlagsOf(original.Fd);
+        if (!flags || !TakeOnFlags(fd, *flags))
+            return false;
+        WriteBytes(fd, bytes);
+        return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
+    };
+    int error = 0;
+    // Private until it has the original's permissions.
+    return PutNewFile(
+        place, 0600, fill, [&](TemporaryFile& file) { return ReplaceName(file, place.Name); },
+        path, error);
+}
 
-        if (kind == TNewFileKind::Create) {
-            if (!file->TakeFreeName(name)) {
-                if (errno == EEXIST)
-                    return TNewFileOutcome::NameTaken;
-                if (!last)
-                    continue;
-                RaiseCannotCreate(path, SystemReason(errno));
-            }
-        } else {
-            // A first backup takes its name directly: nothing else is ever named.
-            if (kind == TNewFileKind::Backup && file->TakeFreeName(name))
-                break;
-            if (!file->Link()) {
-                if (!last)
-                    continue;
-                RaiseCannotCreate(path, SystemReason(errno));
-            }
-            if (!file->ReplaceName(name)) {
-                if (FolderRefusesRename(errno))
-                    return TNewFileOutcome::NotHere;
-                RaiseCannotCreate(path, SystemReason(errno));
-            }
-        }
-        break;
-    }
-    SyncFolder(place);
-    return TNewFileOutcome::Done;
+TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint8_t> bytes,
+                              const std::string& path) {
+    const auto fill = [&](int fd) {
+        WriteBytes(fd, bytes);
+        return true;
+    };
+    const auto name = [&](TemporaryFile& file) {
+        if (file.TakeFreeName(place.Name))
+            return TNaming::Done;
+        return errno == EEXIST ? TNaming::NameTaken : TNaming::Failed;
+    };
+    int error = 0;
+    // A new save is the user's, as any new file.
+    const TNewFileOutcome outcome = PutNewFile(place, 0666, fill, name, path, error);
+    if (outcome == TNewFileOutcome::CannotStandIn)
+        RaiseCannotCreate(path, SystemReason(error));
+    return outcome;
+}
+
+void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
+                          const TOriginalFile& original, std::span<const std::uint8_t> bytes,
+                          const std::string& path) {
+    // A backup keeps what it can of the original and gives nobody access the original did not.
+    const auto fill = [&](int fd) {
+        TakeOnOwnerOrGroup(fd, original.Info);
+        if (const auto flags = UserFlagsOf(original.Fd))
+            TakeOnFlags(fd, *flags);
+        WriteBytes(fd, bytes);
+        return TakeOnWhatCanBeKept(fd, original.Fd, original.Info);
+    };
+    // A first backup takes its name directly. The name is replaced, never followed: a link
+    // planted under it cannot send the save's bytes elsewhere.
+    const auto naming = [&](TemporaryFile& file) {
+        if (file.TakeFreeName(name))
+            return TNaming::Done;
+        const TNaming replaced = ReplaceName(file, name);
+        return replaced == TNaming::Refused ? TNaming::Failed : replaced;
+    };
+    int error = 0;
+    if (PutNewFile(place, 0600, fill, naming, path, error) != TNewFileOutcome::Done)
+        throw EFCreateError(std::string(), SystemReason(error));
 }
 
 } // namespace moneypatch

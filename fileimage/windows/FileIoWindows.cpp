@@ -1,4 +1,6 @@
 #include "FileIoWindows.h"
+
+#include "FileStateWindows.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -11,23 +13,19 @@ constexpr DWORD Chunk = 1u << 30;
 
 constexpr std::wstring_view ExtendedPrefix = L"\\\\?\\";
 
-} // namespace
-
-std::size_t ReadFully(HANDLE file, std::uint8_t* buffer, std::size_t size, bool& failed) {
-    std::size_t done = 0;
-    failed = false;
-    while (done < size) {
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, Chunk)), got = 0;
-        if (!ReadFile(file, buffer + done, want, &got, nullptr)) {
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return at;
 }
+
+// Both separators count, as they do for Windows itself.
+std::size_t LastSeparator(const std::string& path) {
+    return path.find_last_of("\\/");
+}
+
+} // namespace
 
 bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -38,6 +36,53 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
         done += put;
     }
     return true;
+}
+
+std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
+                                              std::int64_t offset) const {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, Chunk));
+        DWORD got = 0;
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
+        if (!ReadFile(File.Get(), buffer.data() + done, want, &got, &at)) {
+            // A read from the end or past it, through an offset, ends this way.
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk));
+        DWORD put = 0;
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
+        if (!WriteFile(File.Get(), bytes.data() + done, want, &put, &at) || put == 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+bool TOpenFile::Resize(std::int64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return SetFileInformationByHandle(File.Get(), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool TOpenFile::Sync() {
+    return FlushFileBuffers(File.Get()) != 0;
+}
+
+std::optional<TFileState> TOpenFile::State() const {
+    return StateOf(File.Get());
 }
 
 std::wstring ExtendedPath(const std::wstring& path) {
@@ -72,9 +117,19 @@ std::wstring FinalPathOf(HANDLE file) {
     return ExtendedPath(path);
 }
 
-std::wstring FolderOf(const std::wstring& path) {
+std::wstring WideFolderOf(const std::wstring& path) {
     auto slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = LastSeparator(path);
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string NameIn(const std::string& path) {
+    const auto slash = LastSeparator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string SystemReason(DWORD error) {
@@ -89,6 +144,10 @@ std::string SystemReason(DWORD error) {
                                reason.back() == L'.' || reason.back() == L' '))
         reason.pop_back();
     return reason.empty() ? "error " + std::to_string(error) : Utf8FromWide(reason);
+}
+
+std::string LastSystemReason() {
+    return SystemReason(GetLastError());
 }
 
 } // namespace moneypatch

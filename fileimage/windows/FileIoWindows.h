@@ -1,5 +1,9 @@
-// Whole reads and writes through a Windows file handle, and the paths a save works with.
+// Whole reads and writes through a Windows file handle, the open file the save's rules work
+// with, and the paths a save works with.
 #pragma once
+
+#include "SystemFile.h"
+#include "UniqueHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +13,36 @@
 
 namespace moneypatch {
 
-// Reads until `buffer` is full or the file ends; returns how much was read. `failed` tells
-// a read error apart from the end of the file.
-std::size_t ReadFully(HANDLE file, std::uint8_t* buffer, std::size_t size, bool& failed);
+// Writes all of `bytes` at the current position; false on an error.
 bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes);
+
+// The system's words for an error code, without the closing full stop.
+std::string SystemReason(DWORD error);
+
+class TOpenFile final : public TSystemFile {
+public:
+    explicit TOpenFile(UniqueHandle file) : File(std::move(file)) {}
+    HANDLE Get() const { return File.Get(); }
+    // For a replace, which closes the original's handle once the original is gone.
+    UniqueHandle& Handle() { return File; }
+
+    std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
+                                      std::int64_t offset) const override;
+    bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override;
+    bool Resize(std::int64_t size) override;
+    bool Sync() override;
+    std::optional<TFileState> State() const override;
+
+private:
+    UniqueHandle File;
+};
 
 // `path` made absolute and given the \\?\ prefix, so that no later step meets MAX_PATH;
 // empty when it cannot be made absolute.
 std::wstring ExtendedPath(const std::wstring& path);
 // Where an open file really is (a symbolic link resolved), in the \\?\ form; empty on failure.
 std::wstring FinalPathOf(HANDLE file);
-// The system's words for an error code, without the closing full stop.
-std::string SystemReason(DWORD error);
-// Everything before the last backslash.
-std::wstring FolderOf(const std::wstring& path);
+// Everything before the last backslash of a \\?\ path.
+std::wstring WideFolderOf(const std::wstring& path);
 
 } // namespace moneypatch

@@ -1,9 +1,7 @@
 #include "FileStateWindows.h"
 
-#include "ContentHash.h"
 #include "UniqueHandle.h"
 
-#include <memory>
 
 namespace moneypatch {
 namespace {
@@ -19,8 +17,6 @@ std::int64_t Nanoseconds(const FILETIME& time) {
     return Nanoseconds(
         static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime));
 }
-
-constexpr DWORD HashPiece = 1u << 20;
 
 } // namespace
 
@@ -40,6 +36,13 @@ std::optional<FileId> IdAt(const std::wstring& path) {
     if (!file)
         return std::nullopt;
     return IdOf(file.Get());
+}
+
+std::optional<TFileState> StateAt(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? StateOf(file.Get()) : std::nullopt;
 }
 
 std::optional<TFileState> StateOf(HANDLE file) {
@@ -63,22 +66,6 @@ std::int64_t ClockNow() {
     FILETIME now{};
     GetSystemTimePreciseAsFileTime(&now);
     return Nanoseconds(now);
-}
-
-std::optional<std::uint64_t> ContentHashOfFile(HANDLE file) {
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-        return std::nullopt;
-    const auto piece = std::make_unique<std::uint8_t[]>(HashPiece);
-    TContentHash hash;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, piece.get(), HashPiece, &got, nullptr))
-            return std::nullopt;
-        if (got == 0)
-            return hash.Value();
-        hash.Add({piece.get(), got});
-    }
 }
 
 } // namespace moneypatch

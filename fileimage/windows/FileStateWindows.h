@@ -1,8 +1,8 @@
-// What a save checks about a file on Windows: which file a name or handle stands for, the
-// state the change-since-load rule compares, the system's clock, and the bytes' fingerprint.
+// What a save checks about a file on Windows: which file a name or handle stands for, and the
+// state the change-since-load rule compares.
 #pragma once
 
-#include "LoadedFile.h"
+#include "SystemFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,12 +24,7 @@ std::optional<FileId> IdAt(const std::wstring& path);
 
 // Volume, index, size, last write and change times, links.
 std::optional<TFileState> StateOf(HANDLE file);
-
-// The system's clock, as TFileState's times: nanoseconds since 1970.
-std::int64_t ClockNow();
-
-// Reads the whole file from its start in pieces of a mebibyte, hashing each piece while
-// it is fresh in the cache; nothing when a read fails.
-std::optional<std::uint64_t> ContentHashOfFile(HANDLE file);
+// The same for the file under `path` (\\?\ form) now, looked at as IdAt looks.
+std::optional<TFileState> StateAt(const std::wstring& path);
 
 } // namespace moneypatch

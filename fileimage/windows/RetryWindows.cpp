@@ -32,4 +32,21 @@ bool RetryWhileHeld(const std::function<bool()>& attempt,
     return attempt();
 }
 
+UniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share) {
+    UniqueHandle file;
+    RetryWhileHeld(
+        [&] {
+            file = UniqueHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            return static_cast<bool>(file);
+        },
+        [&] {
+            // A name that holds a file now: worth waiting for while another program holds it.
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES &&
+                   !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        });
+    return file;
+}
+
 } // namespace moneypatch

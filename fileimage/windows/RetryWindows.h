@@ -3,7 +3,10 @@
 // for about two seconds before the save takes another way or fails.
 #pragma once
 
+#include "UniqueHandle.h"
+
 #include <functional>
+#include <string>
 #include <windows.h>
 
 namespace moneypatch {
@@ -20,5 +23,9 @@ bool IsPassingHold(DWORD error);
 bool RetryWhileHeld(const std::function<bool()>& attempt,
                     const std::function<bool()>& stillExpected = {},
                     const std::function<bool(DWORD)>& isHold = IsPassingHold);
+
+// Opens the existing file at `path` (\\?\ form), waiting out a hold while the name still
+// holds a file; GetLastError tells why when it gives up.
+UniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share);
 
 } // namespace moneypatch

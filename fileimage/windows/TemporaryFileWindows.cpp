@@ -98,10 +98,13 @@ bool TemporaryFile::MoveOver(const std::wstring& target) {
         return SetFileInformationByHandle(File.Get(), FileRenameInfo, rename,
                                           static_cast<DWORD>(block.size())) != 0;
     });
-    if (moved)
+    if (moved) {
         Path.clear();
-    else
+    } else {
+        const DWORD error = GetLastError();
         MarkForDeletion(File.Get(), true);
+        SetLastError(error);
+    }
     return moved;
 }
 

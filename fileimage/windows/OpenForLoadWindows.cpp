@@ -1,0 +1,26 @@
+#include "Errors.h"
+#include "FileIoWindows.h"
+#include "FileReasons.h"
+#include "RetryWindows.h"
+#include "WideText.h"
+
+namespace moneypatch {
+
+std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
+    const std::wstring wide = ExtendedPath(WideFromUtf8(path));
+    if (wide.empty())
+        RaiseCannotOpen(path, LastSystemReason());
+    // Others may read meanwhile, nobody may write.
+    UniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
+    if (!file) {
+        const DWORD error = GetLastError();
+        RaiseCannotOpen(path, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                                  ? std::string(SReasonLocked)
+                                  : SystemReason(error));
+    }
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+        RaiseCannotOpen(path, std::string(SReasonNotAFile));
+    return std::make_unique<TOpenFile>(std::move(file));
+}
+
+} // namespace moneypatch

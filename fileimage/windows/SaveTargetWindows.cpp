@@ -1,0 +1,104 @@
+#include "Errors.h"
+#include "FileIoWindows.h"
+#include "FileReasons.h"
+#include "FileStateWindows.h"
+#include "NewFileWindows.h"
+#include "RetryWindows.h"
+#include "WideText.h"
+
+namespace moneypatch {
+namespace {
+
+// Another program's handle that shares too little, or its locked range.
+bool HeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+class TWindowsSaveTarget final : public TSaveTarget {
+public:
+    TWindowsSaveTarget(std::string path, std::wstring target)
+        : Path(std::move(path)), Target(std::move(target)) {}
+
+    void OpenOriginal() {
+        const auto refuse = [&](std::string reason) { RaiseCannotCreate(Path, std::move(reason)); };
+        // Checked as well as refused by the open below: a privileged caller could open a
+        // read-only file for writing all the same.
+        Attributes = GetFileAttributesW(Target.c_str());
+        if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
+            refuse(std::string(SReasonReadOnly));
+        // Opening the original for writing proves it is neither read-only nor being written
+        // elsewhere, and keeps other writers out until the save is done. Readers that let
+        // others write may stay; deleting is shared so that the replace can rename it, and
+        // asked for so that the original, once replaced, goes through this handle.
+        constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+        UniqueHandle original = OpenWaiting(Target, GENERIC_READ | GENERIC_WRITE | DELETE, share);
+        if (!original && IsPassingHold(GetLastError())) {
+            // Held still by a reader that does not share deletion: no replace can be done
+            // while it stays, but the file may be written.
+            HeldAgainstRename = true;
+            original =
+                UniqueHandle(CreateFileW(Target.c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        }
+        if (!original) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND)
+                return;
+            refuse(HeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(original.Get()) != FILE_TYPE_DISK)
+            refuse(std::string(SReasonNotAFile));
+        if (!GetFileInformationByHandle(original.Get(), &info))
+            refuse(LastSystemReason());
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            refuse(std::string(SReasonReadOnly));
+        Links = info.nNumberOfLinks;
+        // Where the bytes live: for a symbolic link its target, so that the link stays a link.
+        const bool link =
+            Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        Final = link ? FinalPathOf(original.Get()) : Target;
+        Attributes = info.dwFileAttributes;
+        File.emplace(std::move(original));
+    }
+
+    TSystemFile* Original() override { return File ? &*File : nullptr; }
+
+    TRouteFacts RouteFacts() const override { return {Links, HeldAgainstRename, Final.empty()}; }
+
+    TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) override {
+        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, bytes, Path);
+    }
+
+    TNewFileOutcome CreateNewFile(std::span<const std::uint8_t> bytes) override {
+        return moneypatch::CreateNewFile(Target, bytes, Path);
+    }
+
+    // Read once the file is closed, when its times are final.
+    std::optional<TFileState> CloseAndReadState() override {
+        File.reset();
+        return StateAt(Target);
+    }
+
+private:
+    std::string Path;
+    std::wstring Target;
+    std::wstring Final;
+    DWORD Attributes = INVALID_FILE_ATTRIBUTES;
+    std::uint64_t Links = 1;
+    bool HeldAgainstRename = false;
+    std::optional<TOpenFile> File;
+};
+
+} // namespace
+
+std::unique_ptr<TSaveTarget> OpenSaveTarget(const std::string& path) {
+    std::wstring target = ExtendedPath(WideFromUtf8(path));
+    if (target.empty())
+        RaiseCannotCreate(path, LastSystemReason());
+    auto save = std::make_unique<TWindowsSaveTarget>(path, std::move(target));
+    save->OpenOriginal();
+    return save;
+}
+
+} // namespace moneypatch
