@@ -35,19 +35,16 @@ TForm1::TForm1() {
 
 void TForm1::Button3Click() {
     const std::int32_t amount = moneypatch::ParseMoneyAmount(Edit1->Text());
-    bool found = false;
 
     // A cancelled dialog is the user saying no: nothing is read, written or reported.
     if (!OpenDialog1->Execute())
         return;
     const std::string path = OpenDialog1->FileName;
 
-    if (!path.empty()) {
-        moneypatch::TFileImage image;
-        image.LoadFromFile(path);
-        found = moneypatch::PatchMoney(image, amount);
-        image.SaveToFile(path);
-    }
+    moneypatch::TFileImage image;
+    image.LoadFromFile(path);
+    const bool found = moneypatch::PatchMoney(image, amount);
+    image.SaveToFile(path);
 
     if (found)
         ShowMessage("Operation was a succes! Enjoy all the money given to you :-)");

@@ -11,7 +11,6 @@ namespace components {
 
 struct TApplication::TToolkit {
     win32::ComApartment Com;
-    HINSTANCE Instance = GetModuleHandleW(nullptr);
     int Dpi = 96;
     win32::GdiObject<HFONT> Font;
     bool ClassRegistered = false;
@@ -33,9 +32,6 @@ HFONT DialogFont() {
 }
 int Scale(int pixels) {
     return MulDiv(pixels, Current ? Current->Dpi : 96, 96);
-}
-int Unscale(int pixels) {
-    return MulDiv(pixels, 96, Current ? Current->Dpi : 96);
 }
 
 } // namespace components::win32
@@ -93,7 +89,7 @@ void TApplication::Initialize() {
     InitCommonControlsEx(&controls);
     Toolkit->Dpi = SystemDpi();
     Toolkit->Font = win32::GdiObject<HFONT>(MakeDialogFont(Toolkit->Dpi));
-    Toolkit->ClassRegistered = RegisterFormClass(Toolkit->Instance);
+    Toolkit->ClassRegistered = RegisterFormClass(win32::Instance());
     ApplicationTitle = TitleFromProgramPath(ProgramPath());
 }
 
@@ -113,7 +109,7 @@ void TApplication::ShutdownToolkit() {
     if (!Toolkit)
         return;
     if (Toolkit->ClassRegistered)
-        UnregisterClassW(win32::FormClassName, Toolkit->Instance);
+        UnregisterClassW(win32::FormClassName, win32::Instance());
     Current = nullptr;
     Toolkit.reset();
 }

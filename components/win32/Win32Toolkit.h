@@ -12,8 +12,6 @@ HINSTANCE Instance();
 HFONT DialogFont();
 // Layout pixels (96 per inch) to screen pixels.
 int Scale(int pixels);
-// Screen pixels back to layout pixels.
-int Unscale(int pixels);
 
 // The form's window procedure.
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
