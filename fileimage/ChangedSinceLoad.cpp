@@ -12,10 +12,9 @@ constexpr std::size_t ReadPiece = std::size_t{1} << 20;
 
 // Reads the whole file again piece by piece: `same(at, piece)` says whether each piece is as
 // expected, and the file must end where expected.
-template <typename Same>
-bool ReadsBackAs(const TSystemFile& file, std::int64_t size, Same same) {
-    std::vector<std::uint8_t> piece(
-        std::min<std::size_t>(ReadPiece, static_cast<std::size_t>(std::max<std::int64_t>(size, 1))));
+template <typename Same> bool ReadsBackAs(const TSystemFile& file, std::int64_t size, Same same) {
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(
+        ReadPiece, static_cast<std::size_t>(std::max<std::int64_t>(size, 1))));
     for (std::int64_t at = 0;;) {
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(piece.size()), size - at));
@@ -45,9 +44,10 @@ bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedF
     }
     if (!known.Hashed)
         return now.Size == static_cast<std::int64_t>(image.size()) &&
-               ReadsBackAs(file, now.Size, [&](std::size_t at, std::span<const std::uint8_t> piece) {
-                   return std::equal(piece.begin(), piece.end(), image.begin() + at);
-               });
+               ReadsBackAs(file, now.Size,
+                           [&](std::size_t at, std::span<const std::uint8_t> piece) {
+                               return std::equal(piece.begin(), piece.end(), image.begin() + at);
+                           });
     TContentHash hash;
     return ReadsBackAs(file, now.Size,
                        [&](std::size_t, std::span<const std::uint8_t> piece) {

@@ -27,8 +27,8 @@ bool ReadAllAt(const TSystemFile& file, std::span<std::uint8_t> buffer, std::siz
 // Puts back the old bytes of the first `written` runs (the last of them perhaps written only
 // in part) and the file's old size, then syncs. Best effort: the save has failed already;
 // false when the file may keep some of the new bytes.
-bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize,
-          const TInPlacePlan& plan, std::size_t written) {
+bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const TInPlacePlan& plan,
+          std::size_t written) {
     if (!plan.Restorable)
         return written == 0;
     bool restored = true;

@@ -68,7 +68,7 @@ std::string NameIn(const std::string& path) {
 }
 
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
-                                              std::int64_t offset) const {
+                                             std::int64_t offset) const {
     const ssize_t got = ReadFullyAt(Fd.Get(), buffer, static_cast<off_t>(offset));
     if (got < 0)
         return std::nullopt;

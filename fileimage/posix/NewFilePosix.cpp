@@ -115,8 +115,8 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
     int error = 0;
     // Private until it has the original's permissions.
     return PutNewFile(
-        place, 0600, fill, [&](TemporaryFile& file) { return ReplaceName(file, place.Name); },
-        path, error);
+        place, 0600, fill, [&](TemporaryFile& file) { return ReplaceName(file, place.Name); }, path,
+        error);
 }
 
 TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint8_t> bytes,

@@ -26,8 +26,7 @@ struct TOriginalFile {
 // EWriteError when the bytes cannot be written or synced and EFCreateError (naming `path`)
 // on any other failure.
 TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      std::span<const std::uint8_t> bytes,
-                                      const std::string& path);
+                                      std::span<const std::uint8_t> bytes, const std::string& path);
 
 // Puts a new file holding `bytes` under `place.Name`, which must be free, with the mode the
 // kernel gives a new file. NameTaken when a file appeared there meanwhile. Raises as above,

@@ -39,7 +39,7 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
-                                              std::int64_t offset) const {
+                                             std::int64_t offset) const {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, Chunk));

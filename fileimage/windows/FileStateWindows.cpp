@@ -2,7 +2,6 @@
 
 #include "UniqueHandle.h"
 
-
 namespace moneypatch {
 namespace {
 

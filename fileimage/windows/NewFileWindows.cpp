@@ -24,8 +24,7 @@ constexpr DWORD KeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE
 
 // The one way every new file is filled: `bytes` written whole to the file made in the
 // original's folder, then flushed. Raises when the folder gives no file or a write fails.
-void Fill(const TemporaryFile& file, std::span<const std::uint8_t> bytes,
-          const std::string& path) {
+void Fill(const TemporaryFile& file, std::span<const std::uint8_t> bytes, const std::string& path) {
     if (!file)
         RaiseCannotCreateNow(path);
     if (!WriteFully(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
@@ -94,8 +93,9 @@ TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::ui
     if (!temporary.Close())
         RaiseCannotCreateNow(path);
     const std::wstring& from = temporary.Name();
-    if (!RetryWhileHeld(
-            [&] { return MoveFileExW(from.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0; })) {
+    if (!RetryWhileHeld([&] {
+            return MoveFileExW(from.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
             return TNewFileOutcome::NameTaken;

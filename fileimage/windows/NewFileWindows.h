@@ -21,8 +21,7 @@ namespace moneypatch {
 // (and where each file is, when a replace could be neither finished nor undone).
 TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
                                       const std::wstring& final,
-                                      std::span<const std::uint8_t> bytes,
-                                      const std::string& path);
+                                      std::span<const std::uint8_t> bytes, const std::string& path);
 
 // Puts a new file holding `bytes` under `final`, which held no file, in one move, never over
 // a file that appeared meanwhile (NameTaken). Raises as above.

@@ -1,0 +1,182 @@
+// Writing into the original, over a file whose reads, writes and syncs can be made to fail:
+// which runs are written, and what a failure leaves and tells.
+#include "WriteIntoOriginal.h"
+
+#include "Errors.h"
+#include "TempFolder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace moneypatch;
+using namespace moneypatch::testing;
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// A file in memory that fails on request: the writes and syncs a rule picks (counted from 1),
+// or every read.
+class TScriptedFile final : public TSystemFile {
+public:
+    explicit TScriptedFile(Bytes bytes) : Held(std::move(bytes)) {}
+
+    std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
+                                      std::int64_t offset) const override {
+        if (FailReads)
+            return std::nullopt;
+        const auto at = std::min(static_cast<std::size_t>(offset), Held.size());
+        const std::size_t size = std::min(buffer.size(), Held.size() - at);
+        std::copy_n(Held.begin() + static_cast<std::ptrdiff_t>(at), size, buffer.begin());
+        return size;
+    }
+    bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override {
+        if (WriteFails && WriteFails(++Writes))
+            return false;
+        const auto at = static_cast<std::size_t>(offset);
+        if (Held.size() < at + bytes.size())
+            Held.resize(at + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), Held.begin() + static_cast<std::ptrdiff_t>(at));
+        Written.push_back({at, at + bytes.size()});
+        return true;
+    }
+    bool Resize(std::int64_t size) override {
+        Held.resize(static_cast<std::size_t>(size));
+        return true;
+    }
+    bool Sync() override { return !(SyncFails && SyncFails(++Syncs)); }
+    std::optional<TFileState> State() const override { return std::nullopt; }
+
+    Bytes Held;
+    std::vector<TRun> Written;
+    int Writes = 0, Syncs = 0;
+    std::function<bool(int)> WriteFails, SyncFails;
+    bool FailReads = false;
+};
+
+Bytes Changed(Bytes bytes, std::initializer_list<std::size_t> at) {
+    for (std::size_t i : at)
+        bytes[i] ^= 0x5A;
+    return bytes;
+}
+
+Bytes Resized(Bytes bytes, std::size_t size) {
+    bytes.resize(size, 0x77);
+    return bytes;
+}
+
+struct TPlanCase {
+    const char* Name;
+    Bytes File;
+    Bytes Image;
+    std::vector<TRun> Runs;
+};
+
+const Bytes Small = PatternBytes(20000);
+const Bytes Large = PatternBytes(3 * MiB, 3);
+
+void PrintTo(const TPlanCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class InPlacePlan : public ::testing::TestWithParam<TPlanCase> {};
+
+// Only what differs is written, and the file ends up holding exactly the image.
+TEST_P(InPlacePlan, WritesOnlyTheChangedRuns) {
+    const TPlanCase& c = GetParam();
+    TScriptedFile file(c.File);
+    const TInPlacePlan plan = PlanInPlaceWrite(file, c.File.size(), c.Image);
+    EXPECT_EQ(plan.Runs, c.Runs);
+    EXPECT_TRUE(plan.Restorable);
+    WriteIntoOriginal(file, c.File.size(), c.Image);
+    EXPECT_EQ(file.Held, c.Image);
+    EXPECT_EQ(file.Written, c.Runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InPlacePlan,
+    ::testing::Values(
+        TPlanCase{"NothingDiffers", Small, Small, {}}, TPlanCase{"Empty", {}, {}, {}},
+        TPlanCase{"TheFirstByte", Small, Changed(Small, {0}), {{0, 1}}},
+        TPlanCase{"TheLastByte", Small, Changed(Small, {19999}), {{19999, 20000}}},
+        TPlanCase{"AFourByteAmount", Small, Changed(Small, {100, 101, 103}), {{100, 104}}},
+        TPlanCase{"LessThanAPageApartJoined", Small, Changed(Small, {10, 4000}), {{10, 4001}}},
+        TPlanCase{"MoreThanAPageApartSeparate",
+                  Small,
+                  Changed(Small, {10, 5000}),
+                  {{10, 11}, {5000, 5001}}},
+        TPlanCase{"LongerImage", Small, Resized(Small, 20010), {{20000, 20010}}},
+        TPlanCase{"ShorterImage", Small, Resized(Small, 15000), {}},
+        TPlanCase{"ShorterWithAChange", Small, Changed(Resized(Small, 15000), {7}), {{7, 8}}},
+        TPlanCase{
+            "AcrossTheComparedChunk", Large, Changed(Large, {MiB - 1, MiB}), {{MiB - 1, MiB + 1}}},
+        TPlanCase{"FarApartInALargeFile",
+                  Large,
+                  Changed(Large, {1000, 500000, 3 * MiB - 1}),
+                  {{1000, 1001}, {500000, 500001}, {3 * MiB - 1, 3 * MiB}}}),
+    [](const ::testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
+
+struct TFailureCase {
+    const char* Name;
+    void (*Break)(TScriptedFile&);
+    bool PartlyWritten; // else the file holds its old bytes, whole
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class InPlaceFailure : public ::testing::TestWithParam<TFailureCase> {};
+
+// A failure is undone where it can be, and told as partly written where it cannot.
+TEST_P(InPlaceFailure, IsUndoneOrToldAsPartlyWritten) {
+    const TFailureCase& c = GetParam();
+    const Bytes original = Small;
+    const Bytes image = Resized(Changed(original, {10, 9000, 15000}), 16000);
+    TScriptedFile file(original);
+    c.Break(file);
+    try {
+        WriteIntoOriginal(file, original.size(), image);
+        FAIL() << "nothing raised";
+    } catch (const EWriteError& error) {
+        EXPECT_EQ(error.Message, "Stream write error");
+        EXPECT_EQ(error.SavePartlyWritten, c.PartlyWritten);
+    }
+    if (!c.PartlyWritten) {
+        EXPECT_EQ(file.Held, original);
+    }
+}
+
+bool Always(int) {
+    return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, InPlaceFailure,
+    ::testing::Values(
+        TFailureCase{"AWriteFailsOnce",
+                     [](TScriptedFile& f) { f.WriteFails = [](int n) { return n == 2; }; }, false},
+        TFailureCase{"TheSyncFailsOnce",
+                     [](TScriptedFile& f) { f.SyncFails = [](int n) { return n == 1; }; }, false},
+        TFailureCase{"TheSyncAndTheUndosSyncFail", [](TScriptedFile& f) { f.SyncFails = Always; },
+                     true},
+        TFailureCase{"TheSyncFailsAndPuttingTheOldBytesBackToo",
+                     [](TScriptedFile& f) {
+                         f.SyncFails = [](int n) { return n == 1; };
+                         f.WriteFails = [](int n) { return n > 3; };
+                     },
+                     true},
+        TFailureCase{"EveryWriteFromTheSecondFails",
+                     [](TScriptedFile& f) { f.WriteFails = [](int n) { return n >= 2; }; }, true},
+        // Its old bytes could not be kept, so nothing written can be taken back.
+        TFailureCase{"AnUnreadableFilesSyncFailsOnce",
+                     [](TScriptedFile& f) {
+                         f.FailReads = true;
+                         f.SyncFails = [](int n) { return n == 1; };
+                     },
+                     true}),
+    [](const ::testing::TestParamInfo<TFailureCase>& info) {
+        return std::string(info.param.Name);
+    });
+
+} // namespace
