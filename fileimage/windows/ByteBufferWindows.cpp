@@ -1,6 +1,7 @@
 #include "ByteBuffer.h"
 
 #include "Errors.h"
+#include "SystemFile.h"
 
 #include <windows.h>
 
@@ -18,7 +19,7 @@ void TByteBuffer::Allocate(std::size_t size) {
     // Straight from the system: committed pages, no copy, no zero-filling pass of our own.
     void* data = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (data == nullptr)
-        throw EStreamError(std::string(SMemoryStreamError));
+        throw EStreamError(std::string(SMemoryStreamError), LastSystemReason());
     Data = {static_cast<std::uint8_t*>(data), ByteBlockRelease{size}};
     Length = size;
 }
