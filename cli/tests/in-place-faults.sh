@@ -52,9 +52,11 @@ run() {
     local faults=() fault
     for fault in "$@"; do faults+=(-e "inject=$fault"); done
     code=0
-    strace -f -qq -e signal=none -s 0 -o "$dir/trace" -P "$save" \
+    # A sanitized build's leak check cannot run under strace.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        strace -f -qq -e signal=none -s 0 -o "$dir/trace" -P "$save" \
         -e trace="$writes,$syncs,ftruncate" "${faults[@]}" \
-        "${program[@]}" 500 "$save" >/dev/null 2>"$dir/stderr" || code=$?
+            "${program[@]}" 500 "$save" >/dev/null 2>"$dir/stderr" || code=$?
 }
 
 # check WHAT COMMAND...: fails, with what strace saw and what the program said, unless the
@@ -82,7 +84,7 @@ count_writes() {
     done <"$dir/trace"
 }
 
-a_page_each() { ((count <= 3 && bytes <= 3 * 4096)); }
+a_page_each() { ((count >= 1 && count <= 3 && bytes >= 12 && bytes <= 3 * 4096)); }
 still_linked() { [[ $save -ef $link ]]; }
 
 # Each case below ends at its first failed check; every case is run, then the test fails if
