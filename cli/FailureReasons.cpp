@@ -16,6 +16,8 @@ void ExplainFailures(TFileStep kind, const std::string& path, const std::string&
             reason = path + ": " + reason;
         if (kind == TFileStep::Save) {
             std::string outcome = "the save was not changed";
+            if (error.SaveMovedAside)
+                outcome = "the save was not changed, but it is no longer under its name";
             if (error.SavePartlyWritten)
                 outcome = backupPath.empty()
                               ? "the save may be partly written, and no backup was made"

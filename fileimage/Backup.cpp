@@ -19,8 +19,8 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
                  std::span<const std::uint8_t> originalBytes, const TLoadedFile* loaded) {
     // Beside the save, in the one folder both are reached through: a folder swapped for a
     // link meanwhile cannot send the backup, or take its metadata, from anywhere else.
-    const std::string name = NameIn(backupPath);
-    if (FolderOf(backupPath) != FolderOf(savePath) || name.empty() || name == NameIn(savePath))
+    if (!SamePath(FolderOf(backupPath), FolderOf(savePath)) || NameIn(backupPath).empty() ||
+        SamePath(backupPath, savePath))
         BackupFailed(backupPath, std::string(SReasonBackupBeside));
     const std::unique_ptr<TBackupSource> source = OpenBackupSource(savePath);
     if (!source)
@@ -33,7 +33,7 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
         (loaded->State.Volume != state->Volume || loaded->State.Index != state->Index))
         BackupFailed(backupPath, std::string(SReasonChanged));
     try {
-        source->PutBackup(name, originalBytes);
+        source->PutBackup(backupPath, originalBytes);
     } catch (const Exception& error) {
         BackupFailed(backupPath, error.Reason);
     }

@@ -6,34 +6,8 @@
 #include <vector>
 
 namespace moneypatch {
-namespace {
 
-constexpr std::size_t ReadPiece = std::size_t{1} << 20;
-
-// Reads the whole file again piece by piece: `same(at, piece)` says whether each piece is as
-// expected, and the file must end where expected.
-template <typename Same> bool ReadsBackAs(const TSystemFile& file, std::int64_t size, Same same) {
-    std::vector<std::uint8_t> piece(std::min<std::size_t>(
-        ReadPiece, static_cast<std::size_t>(std::max<std::int64_t>(size, 1))));
-    for (std::int64_t at = 0;;) {
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(piece.size()), size - at));
-        const std::span<std::uint8_t> wanted(piece.data(), want == 0 ? 1 : want);
-        const std::optional<std::size_t> got = file.ReadAt(wanted, at);
-        if (!got)
-            return false;
-        if (want == 0)
-            return *got == 0;
-        if (*got != want || !same(static_cast<std::size_t>(at), wanted.first(want)))
-            return false;
-        at += static_cast<std::int64_t>(want);
-    }
-}
-
-} // namespace
-
-bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedFile& known,
-                  std::span<const std::uint8_t> image) {
+bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedFile& known) {
     switch (CompareWithLoad(known, now)) {
     case TChangeVerdict::Unchanged:
         return true;
@@ -42,19 +16,22 @@ bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedF
     case TChangeVerdict::ReadAgain:
         break;
     }
-    if (!known.Hashed)
-        return now.Size == static_cast<std::int64_t>(image.size()) &&
-               ReadsBackAs(file, now.Size,
-                           [&](std::size_t at, std::span<const std::uint8_t> piece) {
-                               return std::equal(piece.begin(), piece.end(), image.begin() + at);
-                           });
+    // The whole file again, piece by piece, and then its end where it was expected.
+    std::vector<std::uint8_t> piece(HashedPiece);
     TContentHash hash;
-    return ReadsBackAs(file, now.Size,
-                       [&](std::size_t, std::span<const std::uint8_t> piece) {
-                           hash.Add(piece);
-                           return true;
-                       }) &&
-           hash.Value() == known.Hash;
+    for (std::int64_t at = 0; at < now.Size;) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(piece.size()), now.Size - at));
+        const std::span<std::uint8_t> wanted(piece.data(), want);
+        const std::optional<std::size_t> got = file.ReadAt(wanted, at);
+        if (!got || *got != want)
+            return false;
+        hash.Add(wanted);
+        at += static_cast<std::int64_t>(want);
+    }
+    std::uint8_t extra = 0;
+    const std::optional<std::size_t> more = file.ReadAt({&extra, 1}, now.Size);
+    return more && *more == 0 && hash.Value() == known.Hash;
 }
 
 } // namespace moneypatch

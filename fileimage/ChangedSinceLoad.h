@@ -6,16 +6,11 @@
 #include "LoadedFile.h"
 #include "SystemFile.h"
 
-#include <cstdint>
-#include <span>
-
 namespace moneypatch {
 
 // Whether `file`, found now in state `now`, still holds what `known` says it held: the bytes
-// the image was loaded from (their fingerprint), or, for a file the image saved itself, the
-// image's own bytes, so that writing them again loses nothing. Reads the file again only when
-// the times cannot tell.
-bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedFile& known,
-                  std::span<const std::uint8_t> image);
+// the image was loaded from, or those it saved there last, compared by their fingerprint.
+// Reads the file again only when the times cannot tell.
+bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedFile& known);
 
 } // namespace moneypatch

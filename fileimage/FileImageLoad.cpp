@@ -7,12 +7,6 @@
 #include <algorithm>
 
 namespace moneypatch {
-namespace {
-
-// Pieces small enough to be hashed while the read has just brought them into the cache.
-constexpr std::size_t ReadPiece = std::size_t{1} << 20;
-
-} // namespace
 
 void TFileImage::LoadFromFile(const std::string& path) {
     Buffer.Allocate(0);
@@ -33,8 +27,8 @@ void TFileImage::LoadFromFile(const std::string& path) {
         Buffer.Allocate(0);
         throw EReadError(std::string(SReadError), std::move(reason));
     };
-    for (std::size_t at = 0; at < size; at += ReadPiece) {
-        const auto piece = bytes.subspan(at, std::min(ReadPiece, size - at));
+    for (std::size_t at = 0; at < size; at += HashedPiece) {
+        const auto piece = bytes.subspan(at, std::min(HashedPiece, size - at));
         const std::optional<std::size_t> got = file->ReadAt(piece, static_cast<std::int64_t>(at));
         if (!got)
             failed(LastSystemReason());

@@ -1,4 +1,5 @@
 #include "ChangedSinceLoad.h"
+#include "ContentHash.h"
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
@@ -45,7 +46,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
         const std::optional<TFileState> state = original->State();
         if (!state)
             RaiseCannotCreate(path, LastSystemReason());
-        if (loadedHere && !StillAsKnown(*original, *state, *Known, bytes))
+        if (loadedHere && !StillAsKnown(*original, *state, *Known))
             RaiseCannotCreate(path, std::string(SReasonChanged));
         SaveOverOriginal(*target, *original, *state, bytes);
     } else {
@@ -53,15 +54,20 @@ void TFileImage::SaveToFile(const std::string& path) const {
         // someone else: writing the old image back would bring back what they removed.
         if (loadedHere)
             RaiseCannotCreate(path, std::string(SReasonGone));
-        if (target->CreateNewFile(bytes) == TNewFileOutcome::NameTaken)
+        switch (target->CreateNewFile(bytes)) {
+        case TNewFileOutcome::Done:
+            break;
+        case TNewFileOutcome::NameTaken:
             RaiseCannotCreate(path, std::string(SReasonNewName));
+        case TNewFileOutcome::CannotStandIn:
+            RaiseCannotCreate(path, LastSystemReason());
+        }
     }
 
-    // The file now holds this image: a later save of it over the file is no lost update. It
-    // is not hashed again, which would cost a whole pass: where the times cannot tell, the
-    // file is compared with the image instead.
+    // The file now holds this image: a later save over it is no lost update, also once the
+    // image has changed again. The fingerprint comes from memory, with no second read.
     if (const std::optional<TFileState> now = target->CloseAndReadState())
-        Known = TLoadedFile{path, *now, started, 0, false};
+        Known = TLoadedFile{path, *now, started, ContentHashOf(bytes)};
     else
         Known.reset();
 }

@@ -22,10 +22,9 @@ struct TLoadedFile {
     std::string Path;
     TFileState State;
     std::int64_t LoadStarted = 0; // the system's clock just before the first byte was read
+    // The fingerprint of the bytes the file held: those read by the load, or those a save
+    // wrote, hashed from memory.
     std::uint64_t Hash = 0;
-    // Whether Hash is known. A file an image saved itself is not hashed, which would cost a
-    // whole pass over it: when its times cannot tell, it is compared with the image instead.
-    bool Hashed = true;
 };
 
 enum class TChangeVerdict {

@@ -47,7 +47,8 @@ public:
     // is besides its bytes (owner, mode, attributes, access list, streams), syncs it and puts
     // it over the original in one rename. CannotStandIn when that cannot be done faithfully.
     // Raises EWriteError when the bytes cannot be written, EFCreateError on any other
-    // failure; the original is then as it was.
+    // failure; the original is then as it was (marked SaveMovedAside where it is whole but
+    // could not be put back under its name).
     virtual TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) = 0;
     // Puts a new file holding `bytes` under the name, which held no file, never over one that
     // appeared meanwhile. Raises as ReplaceThroughNewFile.
@@ -72,10 +73,10 @@ public:
     // Which file the save is now.
     virtual std::optional<TFileState> State() const = 0;
     // Writes `bytes` to a new file that takes on what it may of the save (never more access
-    // for anyone), syncs it and puts it under `name` beside the save, replacing an older
+    // for anyone), syncs it and puts it at `backupPath`, beside the save, replacing an older
     // backup only once it is complete. Raises an Exception whose reason says why when it
     // cannot be made; nothing is left behind.
-    virtual void PutBackup(const std::string& name, std::span<const std::uint8_t> bytes) = 0;
+    virtual void PutBackup(const std::string& backupPath, std::span<const std::uint8_t> bytes) = 0;
 };
 
 // Nothing, with LastSystemReason telling why, when the save cannot be opened.

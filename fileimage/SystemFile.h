@@ -42,9 +42,13 @@ std::string LastSystemReason();
 // The system's clock, in the file times' unit: nanoseconds since 1970.
 std::int64_t ClockNow();
 
-// The folder that holds `path`: everything before the last separator, "." for a bare name.
+// The folder that holds `path`: everything before the last separator, "." for a bare name
+// (on Windows, of the path made absolute).
 std::string FolderOf(const std::string& path);
 // The name `path` gives its file in that folder.
 std::string NameIn(const std::string& path);
+// Whether two paths are the same name as the system compares names (on Windows, made
+// absolute and compared without regard to case).
+bool SamePath(const std::string& a, const std::string& b);
 
 } // namespace moneypatch

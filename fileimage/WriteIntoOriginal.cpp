@@ -29,6 +29,9 @@ bool ReadAllAt(const TSystemFile& file, std::span<std::uint8_t> buffer, std::siz
 // false when the file may keep some of the new bytes.
 bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const TInPlacePlan& plan,
           std::size_t written) {
+    // Nothing written and the size as it was: only the sync failed, over the old bytes.
+    if (written == 0 && fileSize == imageSize)
+        return true;
     if (!plan.Restorable)
         return written == 0;
     bool restored = true;

@@ -21,6 +21,9 @@ public:
     // Set by a save that wrote into the file itself, failed, and could not put the old bytes
     // back: the file may hold part of the new image.
     bool SavePartlyWritten = false;
+    // Set by a replace that could be neither finished nor undone: the original's bytes are
+    // whole, but under another name, which the message gives.
+    bool SaveMovedAside = false;
 };
 
 // The entry is not a valid integer.

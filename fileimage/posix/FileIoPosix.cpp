@@ -67,6 +67,10 @@ std::string NameIn(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
                                              std::int64_t offset) const {
     const ssize_t got = ReadFullyAt(Fd.Get(), buffer, static_cast<off_t>(offset));

@@ -19,8 +19,10 @@ enum class TNaming {
     NameTaken,
     // The folder refuses the rename over the original.
     Refused,
-    // Any other failure, errno set: an unnamed file is tried again as a named one.
+    // The unnamed file cannot be named here (errno set): again with a named one.
     Failed,
+    // Any other failure, errno set: nothing is tried again.
+    Error,
 };
 
 // The folder may not take a new file from this user, or is mounted read-only with the file
@@ -81,6 +83,8 @@ TNewFileOutcome PutNewFile(const TFilePlace& place, mode_t mode,
             if (!last)
                 continue;
             RaiseCannotCreate(path, SystemReason(error));
+        case TNaming::Error:
+            RaiseCannotCreate(path, LastSystemReason());
         }
     }
     return TNewFileOutcome::CannotStandIn; // not reached: the named file ends the loop
@@ -91,7 +95,7 @@ TNaming ReplaceName(TemporaryFile& file, const std::string& name) {
     if (!file.Link())
         return TNaming::Failed;
     if (!file.ReplaceName(name))
-        return FolderRefusesRename(errno) ? TNaming::Refused : TNaming::Failed;
+        return FolderRefusesRename(errno) ? TNaming::Refused : TNaming::Error;
     return TNaming::Done;
 }
 
@@ -155,7 +159,7 @@ void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
         if (file.TakeFreeName(name))
             return TNaming::Done;
         const TNaming replaced = ReplaceName(file, name);
-        return replaced == TNaming::Refused ? TNaming::Failed : replaced;
+        return replaced == TNaming::Refused ? TNaming::Error : replaced;
     };
     int error = 0;
     if (PutNewFile(place, 0600, fill, naming, path, error) != TNewFileOutcome::Done)

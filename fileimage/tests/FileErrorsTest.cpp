@@ -82,6 +82,32 @@ const TErrorCase ErrorCases[] = {
      },
      "missing.sav.bak",
      {}},
+    {"ABackupInAnotherFolder",
+     [](const TempFolder& f) {
+         WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
+         fs::create_directory(PathFromUtf8(f.File("elsewhere")));
+         return std::function<void()>([&f] {
+             WriteBackup(f.File("slot.sav"), f.File("elsewhere/slot.sav.bak"), Bytes{1, 2, 3, 4});
+         });
+     },
+     "elsewhere/slot.sav.bak", SReasonBackupBeside},
+    {"ABackupUnderTheSavesOwnName",
+     [](const TempFolder& f) {
+         WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
+         return std::function<void()>(
+             [&f] { WriteBackup(f.File("slot.sav"), f.File("slot.sav"), Bytes{9}); });
+     },
+     "slot.sav", SReasonBackupBeside},
+#ifdef _WIN32
+    // Windows names are the same whatever their case.
+    {"ABackupUnderTheSavesOwnNameInCapitals",
+     [](const TempFolder& f) {
+         WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
+         return std::function<void()>(
+             [&f] { WriteBackup(f.File("slot.sav"), f.File("SLOT.SAV"), Bytes{9}); });
+     },
+     "SLOT.SAV", SReasonBackupBeside},
+#endif
     {"ABackupOverAFolder",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
@@ -102,6 +128,14 @@ TEST_P(FileErrors, SayWhy) {
     TempFolder folder;
     const std::function<void()> fails = c.Arrange(folder);
     const std::vector<std::string> before = folder.Entries();
+    const auto contents = [&] {
+        std::vector<Bytes> all;
+        for (const std::string& name : folder.Entries())
+            if (fs::is_regular_file(PathFromUtf8(folder.File(name))))
+                all.push_back(ReadBytes(folder.File(name)));
+        return all;
+    };
+    const std::vector<Bytes> held = contents();
     try {
         fails();
         ADD_FAILURE() << "nothing raised";
@@ -114,6 +148,7 @@ TEST_P(FileErrors, SayWhy) {
         }
     }
     EXPECT_EQ(folder.Entries(), before) << "something was left behind";
+    EXPECT_EQ(contents(), held) << "a file was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, FileErrors, ::testing::ValuesIn(ErrorCases),

@@ -41,6 +41,8 @@ public:
         return true;
     }
     bool Resize(std::int64_t size) override {
+        if (ResizeFails && ResizeFails(++Resizes))
+            return false;
         Held.resize(static_cast<std::size_t>(size));
         return true;
     }
@@ -49,8 +51,8 @@ public:
 
     Bytes Held;
     std::vector<TRun> Written;
-    int Writes = 0, Syncs = 0;
-    std::function<bool(int)> WriteFails, SyncFails;
+    int Writes = 0, Syncs = 0, Resizes = 0;
+    std::function<bool(int)> WriteFails, SyncFails, ResizeFails;
     bool FailReads = false;
 };
 
@@ -101,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         TPlanCase{"TheLastByte", Small, Changed(Small, {19999}), {{19999, 20000}}},
         TPlanCase{"AFourByteAmount", Small, Changed(Small, {100, 101, 103}), {{100, 104}}},
         TPlanCase{"LessThanAPageApartJoined", Small, Changed(Small, {10, 4000}), {{10, 4001}}},
+        TPlanCase{"APageOfSameBytesBetweenJoined", Small, Changed(Small, {10, 4107}), {{10, 4108}}},
+        TPlanCase{"MoreThanAPageOfSameBytesBetweenSeparate",
+                  Small,
+                  Changed(Small, {10, 4108}),
+                  {{10, 11}, {4108, 4109}}},
         TPlanCase{"MoreThanAPageApartSeparate",
                   Small,
                   Changed(Small, {10, 5000}),
@@ -126,13 +133,14 @@ void PrintTo(const TFailureCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class InPlaceFailure : public ::testing::TestWithParam<TFailureCase> {};
+class InPlaceFailure : public ::testing::TestWithParam<std::tuple<TFailureCase, std::size_t>> {};
 
-// A failure is undone where it can be, and told as partly written where it cannot.
+// A failure is undone where it can be, and told as partly written where it cannot; for an
+// image shorter than the file, as long, and longer.
 TEST_P(InPlaceFailure, IsUndoneOrToldAsPartlyWritten) {
-    const TFailureCase& c = GetParam();
+    const auto& [c, size] = GetParam();
     const Bytes original = Small;
-    const Bytes image = Resized(Changed(original, {10, 9000, 15000}), 16000);
+    const Bytes image = Resized(Changed(original, {10, 9000, 15000}), size);
     TScriptedFile file(original);
     c.Break(file);
     try {
@@ -151,32 +159,68 @@ bool Always(int) {
     return true;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, InPlaceFailure,
-    ::testing::Values(
-        TFailureCase{"AWriteFailsOnce",
-                     [](TScriptedFile& f) { f.WriteFails = [](int n) { return n == 2; }; }, false},
-        TFailureCase{"TheSyncFailsOnce",
-                     [](TScriptedFile& f) { f.SyncFails = [](int n) { return n == 1; }; }, false},
-        TFailureCase{"TheSyncAndTheUndosSyncFail", [](TScriptedFile& f) { f.SyncFails = Always; },
-                     true},
-        TFailureCase{"TheSyncFailsAndPuttingTheOldBytesBackToo",
-                     [](TScriptedFile& f) {
-                         f.SyncFails = [](int n) { return n == 1; };
-                         f.WriteFails = [](int n) { return n > 3; };
-                     },
-                     true},
-        TFailureCase{"EveryWriteFromTheSecondFails",
-                     [](TScriptedFile& f) { f.WriteFails = [](int n) { return n >= 2; }; }, true},
-        // Its old bytes could not be kept, so nothing written can be taken back.
-        TFailureCase{"AnUnreadableFilesSyncFailsOnce",
-                     [](TScriptedFile& f) {
-                         f.FailReads = true;
-                         f.SyncFails = [](int n) { return n == 1; };
-                     },
-                     true}),
-    [](const ::testing::TestParamInfo<TFailureCase>& info) {
-        return std::string(info.param.Name);
-    });
+// Nothing differs, so nothing is written: a sync that fails then fails over the old bytes.
+TEST(InPlaceFailureOfNothing, ASyncThatFailsWithNothingWrittenLeavesTheSaveUnchanged) {
+    TScriptedFile file(Small);
+    file.SyncFails = Always;
+    try {
+        WriteIntoOriginal(file, Small.size(), Small);
+        FAIL() << "nothing raised";
+    } catch (const EWriteError& error) {
+        EXPECT_FALSE(error.SavePartlyWritten);
+    }
+    EXPECT_EQ(file.Writes, 0);
+}
+
+const TFailureCase Failures[] = {
+    {"AWriteFailsOnce", [](TScriptedFile& f) { f.WriteFails = [](int n) { return n == 2; }; },
+     false},
+    {"TheSyncFailsOnce", [](TScriptedFile& f) { f.SyncFails = [](int n) { return n == 1; }; },
+     false},
+    {"TheSyncAndTheUndosSyncFail", [](TScriptedFile& f) { f.SyncFails = Always; }, true},
+    {"TheSyncFailsAndPuttingTheOldBytesBackToo",
+     [](TScriptedFile& f) {
+         f.SyncFails = [](int n) { return n == 1; };
+         f.WriteFails = [](int n) { return n > 3; };
+     },
+     true},
+    {"EveryWriteFromTheSecondFails",
+     [](TScriptedFile& f) { f.WriteFails = [](int n) { return n >= 2; }; }, true},
+    // Its old bytes could not be kept, so nothing written can be taken back.
+    {"AnUnreadableFilesSyncFailsOnce",
+     [](TScriptedFile& f) {
+         f.FailReads = true;
+         f.SyncFails = [](int n) { return n == 1; };
+     },
+     true},
+};
+
+// Only where the size changes.
+const TFailureCase ResizeFailures[] = {
+    {"TheResizeFailsOnce", [](TScriptedFile& f) { f.ResizeFails = [](int n) { return n == 1; }; },
+     false},
+    {"TheResizeAndTheUndosResizeFail", [](TScriptedFile& f) { f.ResizeFails = Always; }, true},
+};
+
+std::string
+FailureName(const ::testing::TestParamInfo<std::tuple<TFailureCase, std::size_t>>& info) {
+    const std::size_t size = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).Name) + (size < Small.size()   ? "_Shorter"
+                                                        : size > Small.size() ? "_Longer"
+                                                                              : "_SameSize");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, InPlaceFailure,
+                         ::testing::Combine(::testing::ValuesIn(Failures),
+                                            ::testing::Values(std::size_t{16000},
+                                                              std::size_t{20000},
+                                                              std::size_t{24000})),
+                         FailureName);
+
+INSTANTIATE_TEST_SUITE_P(ResizeFailures, InPlaceFailure,
+                         ::testing::Combine(::testing::ValuesIn(ResizeFailures),
+                                            ::testing::Values(std::size_t{16000},
+                                                              std::size_t{24000})),
+                         FailureName);
 
 } // namespace

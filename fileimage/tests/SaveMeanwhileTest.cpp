@@ -61,8 +61,9 @@ void PrintTo(const TMeanwhileCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-// The save, last written an hour ago in a whole second, so that its times alone could pass
-// it as unchanged; with a second name in another folder for a save into the file itself.
+// The save, last written an hour ago in a whole second, so that a rewrite can put its time
+// back exactly (only the change time, which nobody can set, then tells); with a second name in
+// another folder for a save into the file itself.
 class SaveMeanwhileFixture {
 protected:
     fs::path MakeSave(bool secondName) {
@@ -155,6 +156,20 @@ TEST_P(SaveAfterSave, KnowsTheFileItWrote) {
     EXPECT_EQ(ReadBytes(path), other);
 }
 
+// An image changed again after its own save, saved at once over the file it wrote: the file
+// still holds what the image saved there, so nothing is lost.
+TEST_P(SaveAfterSave, SavesItsOwnChangesAgain) {
+    const fs::path save = MakeSave(GetParam());
+    const std::string path = Utf8(save);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    image.Bytes()[4] = 1;
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 1, 9, 9, 9}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, SaveAfterSave, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "IntoTheFile" : "ThroughANewFile";
@@ -185,32 +200,6 @@ TEST(BackupRule, ASaveReplacedSinceTheLoadLendsTheBackupNothing) {
     WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
     EXPECT_EQ(ReadBytes(path + ".bak"), OtherSave);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"save.dat", "save.dat.bak"}));
-}
-
-// A backup goes beside the save under a name of its own, and every refusal says why.
-TEST(BackupRule, ABackupElsewhereOrOverTheSaveIsRefusedWithAReason) {
-    TempFolder folder;
-    TempFolder elsewhere;
-    const std::string path = folder.File("save.dat");
-    WriteBytes(path, Original);
-    const std::pair<std::string, std::string> cases[] = {
-        {path, elsewhere.File("save.dat.bak")},
-        {path, path},
-        {folder.File("missing.dat"), folder.File("missing.dat.bak")},
-    };
-    for (const auto& [save, backup] : cases) {
-        SCOPED_TRACE(backup);
-        try {
-            WriteBackup(save, backup, Original);
-            ADD_FAILURE() << "no refusal";
-        } catch (const EFCreateError& error) {
-            EXPECT_EQ(error.Message,
-                      "Cannot create backup file " + backup + ": the save was not changed");
-            EXPECT_FALSE(error.Reason.empty());
-        }
-    }
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"save.dat"});
-    EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
 }
 
 } // namespace

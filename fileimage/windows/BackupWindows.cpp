@@ -1,3 +1,4 @@
+#include "Errors.h"
 #include "FileIoWindows.h"
 #include "FileStateWindows.h"
 #include "NewFileWindows.h"
@@ -12,20 +13,20 @@ namespace {
 // removed again through that handle.
 class TWindowsBackupSource final : public TBackupSource {
 public:
-    TWindowsBackupSource(std::string path, std::wstring save, UniqueHandle file, DWORD attributes)
-        : Path(std::move(path)), Save(std::move(save)), File(std::move(file)),
-          Attributes(attributes) {}
+    TWindowsBackupSource(std::string path, UniqueHandle file, DWORD attributes)
+        : Path(std::move(path)), File(std::move(file)), Attributes(attributes) {}
 
     std::optional<TFileState> State() const override { return StateOf(File.Get()); }
 
-    void PutBackup(const std::string& name, std::span<const std::uint8_t> bytes) override {
-        BackupThroughNewFile(File.Get(), Attributes,
-                             WideFolderOf(Save) + L"\\" + WideFromUtf8(name), bytes, Path);
+    void PutBackup(const std::string& backupPath, std::span<const std::uint8_t> bytes) override {
+        const std::wstring target = ExtendedPath(WideFromUtf8(backupPath));
+        if (target.empty())
+            RaiseCannotCreate(Path, LastSystemReason());
+        BackupThroughNewFile(File.Get(), Attributes, target, bytes, Path);
     }
 
 private:
     std::string Path;
-    std::wstring Save; // \\?\ form; a link's own name, so that the backup stays beside it
     UniqueHandle File; // the save's bytes, a link resolved
     DWORD Attributes;
 };
@@ -33,7 +34,7 @@ private:
 } // namespace
 
 std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
-    std::wstring save = ExtendedPath(WideFromUtf8(savePath));
+    const std::wstring save = ExtendedPath(WideFromUtf8(savePath));
     if (save.empty())
         return nullptr;
     // No read, write or delete access: no sharing mode can refuse it.
@@ -48,8 +49,7 @@ std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return nullptr;
     }
-    return std::make_unique<TWindowsBackupSource>(savePath, std::move(save), std::move(file),
-                                                  info.dwFileAttributes);
+    return std::make_unique<TWindowsBackupSource>(savePath, std::move(file), info.dwFileAttributes);
 }
 
 } // namespace moneypatch

@@ -31,8 +31,12 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk)), put = 0;
-        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0)
+        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr))
             return false;
+        if (put == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         done += put;
     }
     return true;
@@ -64,8 +68,12 @@ bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk));
         DWORD put = 0;
         OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
-        if (!WriteFile(File.Get(), bytes.data() + done, want, &put, &at) || put == 0)
+        if (!WriteFile(File.Get(), bytes.data() + done, want, &put, &at))
             return false;
+        if (put == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         done += put;
     }
     return true;
@@ -123,13 +131,26 @@ std::wstring WideFolderOf(const std::wstring& path) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const auto slash = LastSeparator(path);
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::wstring full = ExtendedPath(WideFromUtf8(path));
+    if (full.empty()) {
+        const auto slash = LastSeparator(path);
+        return slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    return Utf8FromWide(WideFolderOf(full));
 }
 
 std::string NameIn(const std::string& path) {
     const auto slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    const std::wstring first = ExtendedPath(WideFromUtf8(a));
+    const std::wstring second = ExtendedPath(WideFromUtf8(b));
+    if (first.empty() || second.empty())
+        return a == b;
+    return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                                static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::string SystemReason(DWORD error) {

@@ -82,8 +82,10 @@ TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
     }
     // Neither file is the user's save under its name: both stay where they are, named.
     temporary.Release();
-    throw EFCreateError(FormatErrorMessage(SFCreateError, path) + ": " +
+    EFCreateError error(FormatErrorMessage(SFCreateError, path) + ": " +
                         Utf8FromWide(WhereTheFilesAre(parts)));
+    error.SaveMovedAside = true;
+    throw error;
 }
 
 TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::uint8_t> bytes,

@@ -14,9 +14,8 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     UniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
     if (!file) {
         const DWORD error = GetLastError();
-        RaiseCannotOpen(path, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
-                                  ? std::string(SReasonLocked)
-                                  : SystemReason(error));
+        RaiseCannotOpen(path,
+                        IsHeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
     }
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
         RaiseCannotOpen(path, std::string(SReasonNotAFile));

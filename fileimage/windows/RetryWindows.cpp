@@ -14,6 +14,10 @@ bool IsPassingHold(DWORD error) {
            error == ERROR_ACCESS_DENIED;
 }
 
+bool IsHeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 bool RetryWhileHeld(const std::function<bool()>& attempt,
                     const std::function<bool()>& stillExpected,
                     const std::function<bool(DWORD)>& isHold) {

@@ -15,6 +15,10 @@ namespace moneypatch {
 // a file that is being deleted or held by a scanner's filter (access denied).
 bool IsPassingHold(DWORD error);
 
+// Of those, the ones another program's handle or lock gives for sure: what the user is told
+// as the file being in another program's hands.
+bool IsHeldByAnother(DWORD error);
+
 // Calls `attempt` until it succeeds, fails with an error that is no passing hold, or about
 // two seconds have gone by, with growing pauses between the tries. `stillExpected`, asked
 // before every retry, ends them when the names no longer hold the files the step was meant

@@ -9,11 +9,6 @@
 namespace moneypatch {
 namespace {
 
-// Another program's handle that shares too little, or its locked range.
-bool HeldByAnother(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
 class TWindowsSaveTarget final : public TSaveTarget {
 public:
     TWindowsSaveTarget(std::string path, std::wstring target)
@@ -44,7 +39,7 @@ public:
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND)
                 return;
-            refuse(HeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
+            refuse(IsHeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
         }
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileType(original.Get()) != FILE_TYPE_DISK)

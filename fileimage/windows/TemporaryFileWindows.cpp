@@ -32,6 +32,7 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension) {
             GetLastError() == ERROR_FILE_NOT_FOUND)
             return name;
     }
+    SetLastError(ERROR_FILE_EXISTS);
     return {};
 }
 

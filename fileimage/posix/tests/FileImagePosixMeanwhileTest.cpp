@@ -23,51 +23,54 @@ namespace {
 const Bytes Patched500 = {0xFF, 0xE0, 0xF5, 0x05};
 
 struct TMetadataCase {
+    const char* Name;
     const char* What;
     void (*Act)(const std::string& path);
 };
 
 const TMetadataCase MetadataCases[] = {
-    {"the mode set again",
+    {"TheModeSetAgain", "the mode set again",
      [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0640), 0); }},
-    {"an attribute added by a sync tool",
+    {"AnAttributeAddedByASyncTool", "an attribute added by a sync tool",
      [](const std::string& path) {
          ASSERT_EQ(setxattr(path.c_str(), "user.sync.state", "seen", 4, 0), 0);
      }},
 };
 
-class FileImageMeanwhile : public FileImagePosixTest, public ::testing::WithParamInterface<bool> {};
+void PrintTo(const TMetadataCase& c, std::ostream* os) {
+    *os << c.What;
+}
+
+class FileImageMeanwhile : public FileImagePosixTest,
+                           public ::testing::WithParamInterface<std::tuple<TMetadataCase, bool>> {};
 
 TEST_P(FileImageMeanwhile, AChangeOfMetadataAloneIsNoReasonToRefuse) {
-    const bool intoTheFile = GetParam();
-    for (const TMetadataCase& c : MetadataCases) {
-        SCOPED_TRACE(c.What);
-        const std::string folder = Folder.File(std::to_string(&c - MetadataCases));
-        fs::create_directory(PathFromUtf8(folder));
-        const std::string path = folder + "/save.dat";
-        const std::string other = folder + "/second-name.dat";
-        const Bytes original = {0xF4, 0x01, 0, 0, 9, 9, 9, 9};
-        WriteBytes(path, original);
-        if (intoTheFile)
-            fs::create_hard_link(PathFromUtf8(path), PathFromUtf8(other));
-        TFileImage image;
-        image.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(image, 500));
-        ASSERT_NO_FATAL_FAILURE(c.Act(path));
+    const auto& [c, intoTheFile] = GetParam();
+    const std::string path = Folder.File("save.dat");
+    const std::string other = Folder.File("second-name.dat");
+    const Bytes original = {0xF4, 0x01, 0, 0, 9, 9, 9, 9};
+    WriteBytes(path, original);
+    if (intoTheFile)
+        fs::create_hard_link(PathFromUtf8(path), PathFromUtf8(other));
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_NO_FATAL_FAILURE(c.Act(path));
 
-        EXPECT_NO_THROW(image.SaveToFile(path));
-        Bytes expected = original;
-        std::copy(Patched500.begin(), Patched500.end(), expected.begin());
-        EXPECT_EQ(ReadBytes(path), expected);
-        if (intoTheFile) {
-            EXPECT_EQ(ReadBytes(other), expected) << "not written into the file itself";
-        }
+    EXPECT_NO_THROW(image.SaveToFile(path));
+    Bytes expected = original;
+    std::copy(Patched500.begin(), Patched500.end(), expected.begin());
+    EXPECT_EQ(ReadBytes(path), expected);
+    if (intoTheFile) {
+        EXPECT_EQ(ReadBytes(other), expected) << "not written into the file itself";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, FileImageMeanwhile, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "IntoTheFile" : "ThroughANewFile";
+INSTANTIATE_TEST_SUITE_P(BothWays, FileImageMeanwhile,
+                         ::testing::Combine(::testing::ValuesIn(MetadataCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<TMetadataCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) ? "_IntoTheFile" : "_ThroughANewFile");
                          });
 
 // A save that did not exist when the image was made is created with the mode any new file
