@@ -133,41 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) ? "_IntoTheFile" : "_ThroughANewFile");
     });
 
-class SaveAfterSave : public SaveMeanwhileFixture, public ::testing::TestWithParam<bool> {};
+// The save, loaded, patched and saved once by `Image`.
+class SaveAfterSave : public SaveMeanwhileFixture, public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        Save = MakeSave(GetParam());
+        Path = Utf8(Save);
+        Image.LoadFromFile(Path);
+        ASSERT_TRUE(PatchMoney(Image, 500));
+        Image.SaveToFile(Path);
+    }
+
+    fs::path Save;
+    std::string Path;
+    TFileImage Image;
+};
 
 // After a save the image knows the file as it wrote it: a second save of it goes ahead, a
 // rewrite by another program in between is refused, even with the file's time put back.
 TEST_P(SaveAfterSave, KnowsTheFileItWrote) {
-    const fs::path save = MakeSave(GetParam());
-    const std::string path = Utf8(save);
-    TFileImage image;
-    image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
-    image.SaveToFile(path);
-    image.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), Patched);
+    Image.SaveToFile(Path);
+    EXPECT_EQ(ReadBytes(Path), Patched);
 
-    const auto written = fs::last_write_time(save);
+    const auto written = fs::last_write_time(Save);
     const Bytes other = {0xFF, 0xE0, 0xF5, 0x05, 7, 7, 7, 7};
-    WriteBytes(path, other);
-    fs::last_write_time(save, written);
-    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
-              "Cannot create file " + path);
-    EXPECT_EQ(ReadBytes(path), other);
+    WriteBytes(Path, other);
+    fs::last_write_time(Save, written);
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { Image.SaveToFile(Path); }),
+              "Cannot create file " + Path);
+    EXPECT_EQ(ReadBytes(Path), other);
 }
 
 // An image changed again after its own save, saved at once over the file it wrote: the file
 // still holds what the image saved there, so nothing is lost.
 TEST_P(SaveAfterSave, SavesItsOwnChangesAgain) {
-    const fs::path save = MakeSave(GetParam());
-    const std::string path = Utf8(save);
-    TFileImage image;
-    image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
-    image.SaveToFile(path);
-    image.Bytes()[4] = 1;
-    image.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 1, 9, 9, 9}));
+    Image.Bytes()[4] = 1;
+    Image.SaveToFile(Path);
+    EXPECT_EQ(ReadBytes(Path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 1, 9, 9, 9}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SaveAfterSave, ::testing::Bool(),

@@ -25,13 +25,15 @@ std::size_t LastSeparator(const std::string& path) {
     return path.find_last_of("\\/");
 }
 
-} // namespace
-
-bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
+// Writes all of `bytes`, from `offset` when given, else from the current position.
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes,
+              std::optional<std::int64_t> offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk)), put = 0;
-        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr))
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk));
+        DWORD put = 0;
+        OVERLAPPED at = At(offset.value_or(0) + static_cast<std::int64_t>(done));
+        if (!WriteFile(file, bytes.data() + done, want, &put, offset ? &at : nullptr))
             return false;
         if (put == 0) {
             SetLastError(ERROR_WRITE_FAULT);
@@ -40,6 +42,12 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
         done += put;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
+    return WriteAll(file, bytes, std::nullopt);
 }
 
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
@@ -63,20 +71,7 @@ std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
 }
 
 bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, Chunk));
-        DWORD put = 0;
-        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
-        if (!WriteFile(File.Get(), bytes.data() + done, want, &put, &at))
-            return false;
-        if (put == 0) {
-            SetLastError(ERROR_WRITE_FAULT);
-            return false;
-        }
-        done += put;
-    }
-    return true;
+    return WriteAll(File.Get(), bytes, offset);
 }
 
 bool TOpenFile::Resize(std::int64_t size) {
