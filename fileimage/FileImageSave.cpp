@@ -25,13 +25,19 @@ namespace {
 //   user, the new file cannot be given the original's owner, mode, attributes or flags, or
 //   the rename over the original is refused.
 void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileState& state,
-                      std::span<const std::uint8_t> bytes) {
+                      std::span<const std::uint8_t> bytes, const TLoadedFile* known,
+                      const std::string& path) {
     const TRouteFacts facts = target.RouteFacts();
     const bool newFileMayStandIn =
         facts.Links == 1 && !facts.HeldAgainstRename && !facts.TargetUnnamed;
     if (newFileMayStandIn && target.ReplaceThroughNewFile(bytes) == TNewFileOutcome::Done)
         return;
-    WriteIntoOriginal(original, static_cast<std::size_t>(state.Size), bytes);
+    // The whole file is read to find the changed runs: it must be the one loaded, whatever its
+    // times said.
+    const std::optional<std::uint64_t> expected =
+        known ? std::optional<std::uint64_t>(known->Hash) : std::nullopt;
+    if (!WriteIntoOriginal(original, static_cast<std::size_t>(state.Size), bytes, expected))
+        RaiseCannotCreate(path, std::string(SReasonChanged));
 }
 
 } // namespace
@@ -48,7 +54,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
             RaiseCannotCreate(path, LastSystemReason());
         if (loadedHere && !StillAsKnown(*original, *state, *Known))
             RaiseCannotCreate(path, std::string(SReasonChanged));
-        SaveOverOriginal(*target, *original, *state, bytes);
+        SaveOverOriginal(*target, *original, *state, bytes, loadedHere ? &*Known : nullptr, path);
     } else {
         // A file the image was loaded from that is gone now was deleted or renamed away by
         // someone else: writing the old image back would bring back what they removed.

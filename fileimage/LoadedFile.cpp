@@ -19,8 +19,8 @@ TChangeVerdict CompareWithLoad(const TLoadedFile& loaded, const TFileState& now)
         now.Modified == then.Modified && now.Changed == then.Changed && now.Links == then.Links;
     const std::int64_t lastChange = std::max(then.Modified, then.Changed);
     const bool clearlyBeforeLoad = lastChange < loaded.LoadStarted - TimeMargin;
-    return sameMetadata && clearlyBeforeLoad ? TChangeVerdict::Unchanged
-                                             : TChangeVerdict::ReadAgain;
+    return sameMetadata && clearlyBeforeLoad && now.TimesKept ? TChangeVerdict::Unchanged
+                                                              : TChangeVerdict::ReadAgain;
 }
 
 } // namespace moneypatch

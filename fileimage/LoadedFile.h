@@ -16,6 +16,10 @@ struct TFileState {
     std::int64_t Modified = 0;
     std::int64_t Changed = 0; // st_ctim; ChangeTime on Windows
     std::uint64_t Links = 0;
+    // Whether the file system keeps these times for certain: not where it shows times it does
+    // not change on a write (FAT through FUSE), or times cached from before another machine's
+    // change (sshfs).
+    bool TimesKept = true;
 };
 
 struct TLoadedFile {
@@ -35,7 +39,8 @@ enum class TChangeVerdict {
 
 // Times prove nothing about a write in the same tick as the load, and some file systems keep
 // whole seconds, FAT two: only a file last changed clearly before the load, and found with the
-// same size, times and links, counts as unchanged without a second read. Any metadata change
+// same size, times and links on a file system that keeps times, counts as unchanged without a
+// second read. Any metadata change
 // (the mode set again, an attribute added, a copy-up) is a reason to read, not to refuse.
 TChangeVerdict CompareWithLoad(const TLoadedFile& loaded, const TFileState& now);
 

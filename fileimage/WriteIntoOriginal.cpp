@@ -1,5 +1,6 @@
 #include "WriteIntoOriginal.h"
 
+#include "ContentHash.h"
 #include "Errors.h"
 
 #include <algorithm>
@@ -57,8 +58,10 @@ bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const 
 } // namespace
 
 TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
-                              std::span<const std::uint8_t> image) {
+                              std::span<const std::uint8_t> image,
+                              std::optional<std::uint64_t> expected) {
     const TInPlacePlan whole{{{0, image.size()}}, {}, false};
+    TContentHash hash;
     const std::size_t common = std::min(fileSize, image.size());
     std::vector<std::uint8_t> chunk(std::min(common, CompareChunk));
     TInPlacePlan plan;
@@ -67,6 +70,8 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
         const std::span<std::uint8_t> held(chunk.data(), size);
         if (!ReadAllAt(file, held, at))
             return whole;
+        if (expected)
+            hash.Add(held);
         const auto wanted = image.subspan(at, size);
         for (std::size_t i = 0; i < size;) {
             const auto differs = std::mismatch(held.begin() + i, held.end(), wanted.begin() + i);
@@ -92,15 +97,24 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
     for (const TRun& run : plan.Runs)
         if (run.First < common && !keep(run.First, std::min(run.End, common)))
             return whole;
-    if (fileSize > image.size() && !keep(image.size(), fileSize))
-        return whole;
+    if (fileSize > image.size()) {
+        if (!keep(image.size(), fileSize))
+            return whole;
+        if (expected)
+            hash.Add(std::span(plan.OldBytes).last(fileSize - image.size()));
+    }
+    plan.AsExpected = !expected || hash.Value() == *expected;
     plan.Restorable = true;
     return plan;
 }
 
-void WriteIntoOriginal(TSystemFile& file, std::size_t fileSize,
-                       std::span<const std::uint8_t> image) {
-    const TInPlacePlan plan = PlanInPlaceWrite(file, fileSize, image);
+bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, std::span<const std::uint8_t> image,
+                       std::optional<std::uint64_t> expected) {
+    const TInPlacePlan plan = PlanInPlaceWrite(file, fileSize, image, expected);
+    // A file that cannot be read back cannot be checked either; it was checked, where it
+    // could be, before the save came here.
+    if (plan.Restorable && !plan.AsExpected)
+        return false;
     const auto failed = [&](std::size_t written) {
         EWriteError error(std::string(SWriteError), LastSystemReason());
         error.SavePartlyWritten = !Undo(file, fileSize, image.size(), plan, written);
@@ -115,6 +129,7 @@ void WriteIntoOriginal(TSystemFile& file, std::size_t fileSize,
     if ((fileSize != image.size() && !file.Resize(static_cast<std::int64_t>(image.size()))) ||
         !file.Sync())
         failed(plan.Runs.size());
+    return true;
 }
 
 } // namespace moneypatch

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,17 +30,23 @@ struct TInPlacePlan {
     // False when the file could not be read back: the whole image is then one run, and a
     // failure cannot be undone.
     bool Restorable = false;
+    // False when the file, read whole, is not the one expected: another program wrote it.
+    bool AsExpected = true;
 };
 
 // Compares the file, `fileSize` bytes long, with `image`; all of it is read before anything is
-// written, so that the writes follow each other closely.
+// written, so that the writes follow each other closely. With `expected`, the fingerprint of
+// the bytes the file should hold, the whole file is hashed on the way.
 TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
-                              std::span<const std::uint8_t> image);
+                              std::span<const std::uint8_t> image,
+                              std::optional<std::uint64_t> expected = std::nullopt);
 
-// Writes the plan's runs, gives the file the image's size and syncs it. When any of that
-// fails, puts the old bytes and the old size back and raises EWriteError with the system's
-// reason, marked SavePartlyWritten when the undo failed too.
-void WriteIntoOriginal(TSystemFile& file, std::size_t fileSize,
-                       std::span<const std::uint8_t> image);
+// Writes the plan's runs, gives the file the image's size and syncs it. False, with nothing
+// written, when the file does not hold the bytes `expected` fingerprints: the bytes the image
+// does not change would otherwise be another program's, overwritten. When the writing fails,
+// puts the old bytes and the old size back and raises EWriteError with the system's reason,
+// marked SavePartlyWritten when the undo failed too.
+bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, std::span<const std::uint8_t> image,
+                       std::optional<std::uint64_t> expected = std::nullopt);
 
 } // namespace moneypatch

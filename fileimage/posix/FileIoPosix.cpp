@@ -95,7 +95,9 @@ std::optional<TFileState> TOpenFile::State() const {
     struct stat info {};
     if (::fstat(Fd.Get(), &info) != 0)
         return std::nullopt;
-    return StateOf(info);
+    TFileState state = StateOf(info);
+    state.TimesKept = KeepsTimes(Fd.Get());
+    return state;
 }
 
 } // namespace moneypatch

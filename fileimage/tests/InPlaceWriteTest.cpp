@@ -2,6 +2,7 @@
 // which runs are written, and what a failure leaves and tells.
 #include "WriteIntoOriginal.h"
 
+#include "ContentHash.h"
 #include "Errors.h"
 #include "TempFolder.h"
 
@@ -87,12 +88,28 @@ class InPlacePlan : public ::testing::TestWithParam<TPlanCase> {};
 TEST_P(InPlacePlan, WritesOnlyTheChangedRuns) {
     const TPlanCase& c = GetParam();
     TScriptedFile file(c.File);
-    const TInPlacePlan plan = PlanInPlaceWrite(file, c.File.size(), c.Image);
+    const std::uint64_t loaded = ContentHashOf(c.File);
+    const TInPlacePlan plan = PlanInPlaceWrite(file, c.File.size(), c.Image, loaded);
     EXPECT_EQ(plan.Runs, c.Runs);
     EXPECT_TRUE(plan.Restorable);
-    WriteIntoOriginal(file, c.File.size(), c.Image);
+    EXPECT_TRUE(plan.AsExpected);
+    EXPECT_TRUE(WriteIntoOriginal(file, c.File.size(), c.Image, loaded));
     EXPECT_EQ(file.Held, c.Image);
     EXPECT_EQ(file.Written, c.Runs);
+}
+
+// Another program's bytes where the image changes nothing: whatever the times said, none of
+// them is overwritten, and nothing is written at all.
+TEST_P(InPlacePlan, RefusesAFileThatIsNotTheOneLoaded) {
+    const TPlanCase& c = GetParam();
+    if (c.File.empty())
+        GTEST_SKIP() << "an empty file holds nothing of anyone's";
+    Bytes other = c.File;
+    other[other.size() - 1] ^= 0x01; // the last byte: in the tail, where the image is shorter
+    TScriptedFile file(other);
+    EXPECT_FALSE(WriteIntoOriginal(file, other.size(), c.Image, ContentHashOf(c.File)));
+    EXPECT_EQ(file.Held, other);
+    EXPECT_EQ(file.Writes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

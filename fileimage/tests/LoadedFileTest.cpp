@@ -40,6 +40,8 @@ const TCase Cases[] = {
      TChangeVerdict::OtherBytes},
     {"another volume", 300 * Second, [](TFileState& s) { s.Volume += 1; },
      TChangeVerdict::OtherBytes},
+    {"written minutes ago, on a file system whose times prove nothing", 300 * Second,
+     [](TFileState& s) { s.TimesKept = false; }, TChangeVerdict::ReadAgain},
 };
 
 TEST(CompareWithLoad, TrustsTimesOnlyWhenTheyProveSomething) {
