@@ -97,7 +97,27 @@ bool HasAttribute(int fd, const char* name) {
     return fgetxattr(fd, name, nullptr, 0) >= 0;
 }
 
+// What ntfs-3g keeps of a Windows file as attributes it answers for but never lists: the
+// Windows marks (hidden, system, archive) and the creation time.
+constexpr const char* UnlistedAttributes[] = {"system.ntfs_attrib_be", "system.ntfs_crtime"};
+
+// Copies those the original has; false when one of them cannot be given to the copy.
+bool CopyUnlistedAttributes(int from, int to) {
+    for (const char* name : UnlistedAttributes)
+        if (HasAttribute(from, name) && !CopyAttribute(from, to, name))
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool HasReadOnlyMark(int fd) {
+    // FILE_ATTRIBUTE_READONLY, in the last of four bytes, most significant first.
+    unsigned char marks[4] = {};
+    return fgetxattr(fd, "system.ntfs_attrib_be", marks, sizeof marks) ==
+               static_cast<ssize_t>(sizeof marks) &&
+           (marks[3] & 0x01) != 0;
+}
 
 bool TakeOnOwner(int copy, const struct stat& original) {
     struct stat now {};
@@ -127,6 +147,8 @@ bool TakeOnModeAndAttributes(int copy, int originalFd, const struct stat& origin
     for (const std::string& name : *wanted)
         if (!CopyAttribute(originalFd, copy, name))
             return false;
+    if (!CopyUnlistedAttributes(originalFd, copy))
+        return false;
 
     // An access list also sets the group bits, and may clear setgid: read back the result.
     struct stat now {};
@@ -143,8 +165,10 @@ void TakeOnOwnerOrGroup(int copy, const struct stat& original) {
 }
 
 bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original) {
+    // Where the file system keeps no mode of a file's own (fusefat), every file has the
+    // access its mount gives: the backup then has no more than the save.
     if (fchmod(copy, original.st_mode & 07777) != 0)
-        return false;
+        return errno == ENOSYS || errno == EOPNOTSUPP;
     if (auto present = AttributeNames(copy)) {
         auto wanted = AttributeNames(originalFd);
         for (const std::string& name : *present)
@@ -154,6 +178,7 @@ bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original) 
     if (auto wanted = AttributeNames(originalFd))
         for (const std::string& name : *wanted)
             CopyAttribute(originalFd, copy, name); // what cannot be kept is not kept
+    CopyUnlistedAttributes(originalFd, copy);
 
     struct stat now {};
     if (fstat(copy, &now) != 0)

@@ -6,6 +6,10 @@
 
 namespace moneypatch {
 
+// Whether the file open as `fd` carries the Windows read-only mark, as an NTFS volume shared
+// with Windows shows it through ntfs-3g: Windows refuses to write such a file, and so do we.
+bool HasReadOnlyMark(int fd);
+
 // Gives `copy` the owner and group of `original`. Without privilege the owner may not be
 // given away, and some mounts fix the owner of every file; so the outcome is read back, not
 // assumed. True when owner and group came out the same.

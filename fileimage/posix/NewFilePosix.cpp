@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace moneypatch {
 namespace {
@@ -112,6 +113,10 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
             return false;
         const auto flags = UserFlagsOf(original.Fd);
         if (!flags || !TakeOnFlags(fd, *flags))
+            return false;
+        // A file system that takes no mode (fusefat) is found out before the bytes are
+        // written, not after.
+        if (fchmod(fd, 0600) != 0)
             return false;
         WriteBytes(fd, bytes);
         return TakeOnModeAndAttributes(fd, original.Fd, original.Info);

@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "FileAttributesPosix.h"
 #include "FileIoPosix.h"
 #include "FileLocksPosix.h"
 #include "FilePlacePosix.h"
@@ -69,7 +70,7 @@ public:
             refuse(LastSystemReason());
         if (!S_ISREG(Info.st_mode))
             refuse(std::string(SReasonNotAFile));
-        if ((Info.st_mode & 0222) == 0)
+        if ((Info.st_mode & 0222) == 0 || HasReadOnlyMark(fd.Get()))
             refuse(std::string(SReasonReadOnly));
         if (!LockAgainstOthers(fd.Get(), TLockKind::Exclusive))
             refuse(std::string(SReasonLocked));

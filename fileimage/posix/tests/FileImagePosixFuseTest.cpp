@@ -1,0 +1,179 @@
+// Saves on the file systems players share with Windows and with cards, mounted through FUSE
+// from loop images: FAT (fusefat), whose times never change on a write, and NTFS (ntfs-3g),
+// whose Windows marks and creation time are attributes it answers for but never lists. Each
+// case needs root and the file system's tools, and says so when it cannot run.
+#include "Backup.h"
+#include "Errors.h"
+#include "FileImage.h"
+#include "FileImagePosixFixture.h"
+#include "PatchFileImage.h"
+#include "RaisedMessage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace moneypatch;
+using namespace moneypatch::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A save of more than a sector: fusefat loses a write that follows a read on a smaller file.
+const Bytes Original = [] {
+    Bytes bytes = PatternBytes(2000);
+    bytes[10] = 0xF4, bytes[11] = 0x01, bytes[12] = 0, bytes[13] = 0;
+    return bytes;
+}();
+const Bytes Patched = [] {
+    Bytes bytes = Original;
+    bytes[10] = 0xFF, bytes[11] = 0xE0, bytes[12] = 0xF5, bytes[13] = 0x05;
+    return bytes;
+}();
+
+bool Succeeds(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An image of a file system, made and mounted through FUSE in a folder of the test's, and
+// unmounted however the test ends.
+class FuseImage {
+public:
+    FuseImage(const TempFolder& folder, const std::string& make, const std::string& mount)
+        : Image(folder.File("volume.img")), Where(folder.File("mnt")) {
+        fs::create_directory(PathFromUtf8(Where));
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
+            Why = "needs root and /dev/fuse";
+            return;
+        }
+        if (!Succeeds("truncate -s 64M " + Image) || !Succeeds(make + " " + Image)) {
+            Why = "cannot make the image (" + make + ")";
+            return;
+        }
+        Mounted = Succeeds(mount + " " + Image + " " + Where);
+        if (!Mounted)
+            Why = "cannot mount it (" + mount + ")";
+    }
+    FuseImage(const FuseImage&) = delete;
+    FuseImage& operator=(const FuseImage&) = delete;
+    ~FuseImage() {
+        if (Mounted && !Succeeds("fusermount -u " + Where) && !Succeeds("umount " + Where))
+            umount2(Where.c_str(), MNT_DETACH);
+    }
+
+    std::string File(const std::string& name) const { return Where + "/" + name; }
+    std::vector<std::string> Entries() const { return EntriesIn(PathFromUtf8(Where)); }
+
+    const std::string Image, Where;
+    bool Mounted = false;
+    std::string Why;
+};
+
+#define SKIP_UNLESS_MOUNTED(volume)                                                                \
+    if (!(volume).Mounted)                                                                         \
+    GTEST_SKIP() << "FUSE file system case not run: " << (volume).Why
+
+class FatVolume : public FileImagePosixTest {
+protected:
+    FuseImage Volume{Folder, "mkfs.vfat -F 32", "fusefat -o rw+"};
+};
+
+// fusefat shows the same time after every write: only the bytes can tell that another
+// program saved meanwhile, through a new file and into the file itself alike.
+TEST_F(FatVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
+    SKIP_UNLESS_MOUNTED(Volume);
+    const std::string path = Volume.File("slot1.sav");
+    WriteBytes(path, Original);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    // Written over in place: fusefat refuses to cut a file of this size to nothing.
+    Bytes other = Original;
+    other[1000] ^= 0x5A;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1000);
+        file.put(static_cast<char>(other[1000]));
+        ASSERT_TRUE(file.flush());
+    }
+    EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
+              "Cannot create file " + path);
+    EXPECT_EQ(ReadBytes(path), other);
+    EXPECT_EQ(Volume.Entries(), std::vector<std::string>{"slot1.sav"});
+}
+
+// No mode of its own, no unnamed files: the save and a backup are made all the same, and
+// nothing is left beside them.
+TEST_F(FatVolume, SaveAndBackupAreMade) {
+    SKIP_UNLESS_MOUNTED(Volume);
+    const std::string path = Volume.File("slot1.sav");
+    WriteBytes(path, Original);
+    TFileImage image;
+    image.LoadFromFile(path);
+    WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
+    ASSERT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), Patched);
+    EXPECT_EQ(ReadBytes(path + ".bak"), Original);
+    EXPECT_EQ(Volume.Entries(), (std::vector<std::string>{"slot1.sav", "slot1.sav.bak"}));
+}
+
+class NtfsVolume : public FileImagePosixTest {
+protected:
+    FuseImage Volume{Folder, "mkntfs -q -F -f", "ntfs-3g"};
+
+    static std::string Attribute(const std::string& path, const char* name) {
+        char value[64];
+        const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+        return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+    }
+    static void SetMarks(const std::string& path, unsigned char marks) {
+        const unsigned char value[4] = {0, 0, 0, marks};
+        ASSERT_EQ(setxattr(path.c_str(), "system.ntfs_attrib_be", value, sizeof value, 0), 0);
+    }
+};
+
+constexpr unsigned char ReadOnlyMark = 0x01, HiddenMark = 0x02, ArchiveMark = 0x20;
+
+// Windows refuses to write a file with the read-only mark; so does the save, here too.
+TEST_F(NtfsVolume, TheReadOnlyMarkRefusesTheSave) {
+    SKIP_UNLESS_MOUNTED(Volume);
+    const std::string path = Volume.File("slot1.sav");
+    WriteBytes(path, Original);
+    SetMarks(path, ReadOnlyMark | ArchiveMark);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    try {
+        image.SaveToFile(path);
+        ADD_FAILURE() << "a read-only save was written";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason, "the file is read-only");
+    }
+    EXPECT_EQ(ReadBytes(path), Original);
+    EXPECT_EQ(Attribute(path, "system.ntfs_attrib_be"), std::string("\0\0\0\x21", 4));
+}
+
+// The hidden mark and the creation time stay, as Windows' own replace keeps them.
+TEST_F(NtfsVolume, MarksAndCreationTimeAreKept) {
+    SKIP_UNLESS_MOUNTED(Volume);
+    const std::string path = Volume.File("slot1.sav");
+    WriteBytes(path, Original);
+    SetMarks(path, HiddenMark | ArchiveMark);
+    const std::string created = Attribute(path, "system.ntfs_crtime");
+    ASSERT_FALSE(created.empty());
+    sleep(1); // a new file made now would have another creation time
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchMoney(image, 500));
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), Patched);
+    EXPECT_EQ(Attribute(path, "system.ntfs_attrib_be"), std::string("\0\0\0\x22", 4));
+    EXPECT_EQ(Attribute(path, "system.ntfs_crtime"), created);
+    EXPECT_EQ(Volume.Entries(), std::vector<std::string>{"slot1.sav"});
+}
+
+} // namespace
