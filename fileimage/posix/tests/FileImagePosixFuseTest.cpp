@@ -10,9 +10,12 @@
 #include "RaisedMessage.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -87,6 +90,10 @@ TEST_F(FatVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
     SKIP_UNLESS_MOUNTED(Volume);
     const std::string path = Volume.File("slot1.sav");
     WriteBytes(path, Original);
+    // Last written an hour ago, by the times: what fusefat goes on showing after any write.
+    const timespec hourAgo = {time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     TFileImage image;
     image.LoadFromFile(path);
     ASSERT_TRUE(PatchMoney(image, 500));
