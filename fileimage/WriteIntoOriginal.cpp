@@ -60,7 +60,9 @@ bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const 
 TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
                               std::span<const std::uint8_t> image,
                               std::optional<std::uint64_t> expected) {
-    const TInPlacePlan whole{{{0, image.size()}}, {}, false};
+    // A file that cannot be read back: the whole image as one run, which cannot be undone; and
+    // where the file was to be checked, one that cannot pass for the file loaded.
+    const TInPlacePlan whole{{{0, image.size()}}, {}, false, !expected};
     TContentHash hash;
     const std::size_t common = std::min(fileSize, image.size());
     std::vector<std::uint8_t> chunk(std::min(common, CompareChunk));
@@ -103,7 +105,11 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
         if (expected)
             hash.Add(std::span(plan.OldBytes).last(fileSize - image.size()));
     }
-    plan.AsExpected = !expected || hash.Value() == *expected;
+    // Nor may it have grown since its size was read.
+    std::uint8_t extra = 0;
+    const std::optional<std::size_t> more =
+        expected ? file.ReadAt({&extra, 1}, static_cast<std::int64_t>(fileSize)) : 0;
+    plan.AsExpected = !expected || (more == 0 && hash.Value() == *expected);
     plan.Restorable = true;
     return plan;
 }
@@ -111,9 +117,7 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
 bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, std::span<const std::uint8_t> image,
                        std::optional<std::uint64_t> expected) {
     const TInPlacePlan plan = PlanInPlaceWrite(file, fileSize, image, expected);
-    // A file that cannot be read back cannot be checked either; it was checked, where it
-    // could be, before the save came here.
-    if (plan.Restorable && !plan.AsExpected)
+    if (!plan.AsExpected)
         return false;
     const auto failed = [&](std::size_t written) {
         EWriteError error(std::string(SWriteError), LastSystemReason());

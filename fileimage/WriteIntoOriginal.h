@@ -30,7 +30,8 @@ struct TInPlacePlan {
     // False when the file could not be read back: the whole image is then one run, and a
     // failure cannot be undone.
     bool Restorable = false;
-    // False when the file, read whole, is not the one expected: another program wrote it.
+    // False when the file, read whole, is not the one expected (another program wrote it), or
+    // could not be read to tell.
     bool AsExpected = true;
 };
 
@@ -42,7 +43,8 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
                               std::optional<std::uint64_t> expected = std::nullopt);
 
 // Writes the plan's runs, gives the file the image's size and syncs it. False, with nothing
-// written, when the file does not hold the bytes `expected` fingerprints: the bytes the image
+// written, when the file does not hold the bytes `expected` fingerprints, no more and no less,
+// or cannot be read to tell: the bytes the image
 // does not change would otherwise be another program's, overwritten. When the writing fails,
 // puts the old bytes and the old size back and raises EWriteError with the system's reason,
 // marked SavePartlyWritten when the undo failed too.

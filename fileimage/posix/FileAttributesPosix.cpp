@@ -167,8 +167,11 @@ void TakeOnOwnerOrGroup(int copy, const struct stat& original) {
 bool TakeOnWhatCanBeKept(int copy, int originalFd, const struct stat& original) {
     // Where the file system keeps no mode of a file's own (fusefat), every file has the
     // access its mount gives: the backup then has no more than the save.
-    if (fchmod(copy, original.st_mode & 07777) != 0)
-        return errno == ENOSYS || errno == EOPNOTSUPP;
+    if (fchmod(copy, original.st_mode & 07777) != 0) {
+        struct stat given {};
+        return (errno == ENOSYS || errno == EOPNOTSUPP) && fstat(copy, &given) == 0 &&
+               (given.st_mode & ~original.st_mode & 0777) == 0;
+    }
     if (auto present = AttributeNames(copy)) {
         auto wanted = AttributeNames(originalFd);
         for (const std::string& name : *present)

@@ -32,7 +32,8 @@ public:
         return size;
     }
     bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override {
-        if (WriteFails && WriteFails(++Writes))
+        ++Writes;
+        if (WriteFails && WriteFails(Writes))
             return false;
         const auto at = static_cast<std::size_t>(offset);
         if (Held.size() < at + bytes.size())
@@ -110,6 +111,23 @@ TEST_P(InPlacePlan, RefusesAFileThatIsNotTheOneLoaded) {
     EXPECT_FALSE(WriteIntoOriginal(file, other.size(), c.Image, ContentHashOf(c.File)));
     EXPECT_EQ(file.Held, other);
     EXPECT_EQ(file.Writes, 0);
+}
+
+// The loaded bytes, then more another program added since the size was read; or a file that
+// cannot be read back at all: neither can pass for the file loaded.
+TEST(InPlaceCheck, AFileThatGrewOrCannotBeReadIsRefused) {
+    Bytes grown = Small;
+    grown.push_back(1);
+    TScriptedFile longer(grown);
+    EXPECT_FALSE(
+        WriteIntoOriginal(longer, Small.size(), Changed(Small, {5}), ContentHashOf(Small)));
+    EXPECT_EQ(longer.Held, grown);
+
+    TScriptedFile unreadable(Small);
+    unreadable.FailReads = true;
+    EXPECT_FALSE(
+        WriteIntoOriginal(unreadable, Small.size(), Changed(Small, {5}), ContentHashOf(Small)));
+    EXPECT_EQ(unreadable.Writes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

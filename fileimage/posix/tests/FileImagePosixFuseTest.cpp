@@ -8,6 +8,7 @@
 #include "FileImagePosixFixture.h"
 #include "PatchFileImage.h"
 #include "RaisedMessage.h"
+#include "SystemFile.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -110,6 +111,15 @@ TEST_F(FatVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
               "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), other);
     EXPECT_EQ(Volume.Entries(), std::vector<std::string>{"slot1.sav"});
+}
+
+// A file system in user space is not trusted to keep times; the kernel's own are.
+TEST_F(FatVolume, ItsTimesAreNotTrustedAndTheKernelsAre) {
+    SKIP_UNLESS_MOUNTED(Volume);
+    WriteBytes(Volume.File("slot1.sav"), Original);
+    EXPECT_FALSE(OpenForLoad(Volume.File("slot1.sav"))->State()->TimesKept);
+    WriteBytes(Folder.File("local.sav"), Original);
+    EXPECT_TRUE(OpenForLoad(Folder.File("local.sav"))->State()->TimesKept);
 }
 
 // No mode of its own, no unnamed files: the save and a backup are made all the same, and
