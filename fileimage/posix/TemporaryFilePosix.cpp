@@ -46,6 +46,7 @@ TemporaryFile::TemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folde
             UniqueFd(::openat(Folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
         if (Fd) {
             Name = name;
+            OnSignal.emplace(Folder, Name);
             return;
         }
         if (errno != EEXIST)
@@ -64,6 +65,7 @@ bool TemporaryFile::TakeFreeName(const std::string& name) {
     }
     if (RenameNoReplace(Folder, Name, name) == 0) {
         Name.clear();
+        OnSignal.reset();
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS)
@@ -74,6 +76,7 @@ bool TemporaryFile::TakeFreeName(const std::string& name) {
         return false;
     ::unlinkat(Folder, Name.c_str(), 0);
     Name.clear();
+    OnSignal.reset();
     return true;
 }
 
@@ -83,6 +86,7 @@ bool TemporaryFile::ReplaceName(const std::string& name) {
     if (::renameat(Folder, Name.c_str(), Folder, name.c_str()) != 0)
         return false;
     Name.clear();
+    OnSignal.reset();
     return true;
 }
 
@@ -93,6 +97,7 @@ bool TemporaryFile::Link() {
         std::string name = RandomName();
         if (LinkUnnamed(Fd.Get(), Folder, name)) {
             Name = name;
+            OnSignal.emplace(Folder, Name);
             return true;
         }
         if (errno != EEXIST)

@@ -1,7 +1,10 @@
 // A new file in a save's folder, removed again unless it takes its place under a name.
 #pragma once
 
+#include "SignalRemovalPosix.h"
 #include "UniqueFd.h"
+
+#include <optional>
 
 #include <string>
 #include <sys/types.h>
@@ -48,6 +51,8 @@ private:
 
     int Folder;
     std::string Name;
+    // While it has a name of its own: removed by a signal that ends the program.
+    std::optional<TRemovalOnSignal> OnSignal;
     UniqueFd Fd;
 };
 
