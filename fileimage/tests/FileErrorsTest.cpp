@@ -41,6 +41,11 @@ std::function<void()> SaveOver(const std::string& path) {
     };
 }
 
+std::function<void()> Backup(const std::string& save, const std::string& backup,
+                             Bytes bytes = {1, 2, 3, 4}) {
+    return [save, backup, bytes] { WriteBackup(save, backup, bytes); };
+}
+
 const TErrorCase ErrorCases[] = {
     {"LoadingAMissingFile",
      [](const TempFolder& f) { return Load(f.File("missing.sav")); },
@@ -75,27 +80,20 @@ const TErrorCase ErrorCases[] = {
      "folder.sav",
      {}},
     {"ABackupOfAMissingSave",
-     [](const TempFolder& f) {
-         return std::function<void()>([path = f.File("missing.sav")] {
-             WriteBackup(path, path + ".bak", Bytes{1, 2, 3, 4});
-         });
-     },
+     [](const TempFolder& f) { return Backup(f.File("missing.sav"), f.File("missing.sav.bak")); },
      "missing.sav.bak",
      {}},
     {"ABackupInAnotherFolder",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
          fs::create_directory(PathFromUtf8(f.File("elsewhere")));
-         return std::function<void()>([&f] {
-             WriteBackup(f.File("slot.sav"), f.File("elsewhere/slot.sav.bak"), Bytes{1, 2, 3, 4});
-         });
+         return Backup(f.File("slot.sav"), f.File("elsewhere/slot.sav.bak"));
      },
      "elsewhere/slot.sav.bak", SReasonBackupBeside},
     {"ABackupUnderTheSavesOwnName",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
-         return std::function<void()>(
-             [&f] { WriteBackup(f.File("slot.sav"), f.File("slot.sav"), Bytes{9}); });
+         return Backup(f.File("slot.sav"), f.File("slot.sav"), {9});
      },
      "slot.sav", SReasonBackupBeside},
 #ifdef _WIN32
@@ -103,8 +101,7 @@ const TErrorCase ErrorCases[] = {
     {"ABackupUnderTheSavesOwnNameInCapitals",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
-         return std::function<void()>(
-             [&f] { WriteBackup(f.File("slot.sav"), f.File("SLOT.SAV"), Bytes{9}); });
+         return Backup(f.File("slot.sav"), f.File("SLOT.SAV"), {9});
      },
      "SLOT.SAV", SReasonBackupBeside},
 #endif
@@ -113,9 +110,7 @@ const TErrorCase ErrorCases[] = {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
          fs::create_directory(PathFromUtf8(f.File("slot.sav.bak")));
          WriteBytes(f.File("slot.sav.bak/inside"), {1});
-         return std::function<void()>([path = f.File("slot.sav")] {
-             WriteBackup(path, path + ".bak", Bytes{1, 2, 3, 4});
-         });
+         return Backup(f.File("slot.sav"), f.File("slot.sav.bak"));
      },
      "slot.sav.bak",
      {}},
