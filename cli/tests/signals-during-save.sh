@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ends moneypatch with Ctrl+C, TERM and HUP in the middle of a save on NTFS through ntfs-3g,
 # where the new file has a name for the whole write (no unnamed files there), and checks that
-# each leaves the save as it was and nothing beside it. strace holds the new file's sync, so
-# that the signal always comes while the new file exists. Needs root, ntfs-3g and strace.
+# each leaves the save as it was and nothing beside it; a kill, which no program can catch,
+# leaves the new file, and the next save there removes it. strace holds the new file's sync,
+# so that the signal always comes while the new file exists. Needs root, ntfs-3g and strace.
 # usage: signals-during-save.sh MONEYPATCH
 set -euo pipefail
 moneypatch=$1
@@ -32,7 +33,7 @@ make_save "$dir/original.sav" 4 '\xf4\x01\x00\x00'
 save=$mnt/slot1.sav
 
 failed=()
-for signal in INT TERM HUP; do
+for signal in INT TERM HUP KILL; do
     cp "$dir/original.sav" "$save"
     # A sanitized build's leak check cannot run under strace. A job started in the background
     # ignores Ctrl+C unless told otherwise, as one at a terminal does not.
@@ -55,7 +56,17 @@ for signal in INT TERM HUP; do
     code=0
     wait "$tracer" 2>/dev/null || code=$?
     left=$(others_in "$mnt" slot1.sav | tr '\n' ' ')
-    if [[ -n $left ]]; then
+    if [[ $signal == KILL ]]; then
+        if [[ -z $left ]] || ! same_file "$save" "$dir/original.sav"; then
+            failed+=("KILL: the save ran to its end, or was changed, before the kill")
+        elif ! "$moneypatch" 500 "$save" >/dev/null 2>&1; then
+            failed+=("KILL: the next save failed")
+        elif left=$(others_in "$mnt" slot1.sav | tr '\n' ' ') && [[ -n $left ]]; then
+            failed+=("KILL: the next save left $left")
+        else
+            echo "KILL: the new file stayed, and the next save removed it"
+        fi
+    elif [[ -n $left ]]; then
         failed+=("$signal left $left")
     elif ! same_file "$save" "$dir/original.sav"; then
         failed+=("$signal: the save is not the original")

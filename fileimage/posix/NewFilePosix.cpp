@@ -46,13 +46,16 @@ void WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
 
 // The one way every new file is made: in `place`'s folder with `mode`, filled by `fill`
 // (false, errno set: it cannot stand in), synced, then named by `name`, the folder synced
-// after. Unnamed first; where such a file cannot be made or named (no /proc, a file system
-// without unnamed files), the same again with a named one. CannotStandIn when the folder
-// refuses the file or the rename, or `fill` fails; `error` then holds errno.
+// after, once the files that killed runs left in the folder are gone. Unnamed first; where such a
+// file cannot be made or named (no /proc, a file system without unnamed files), the same again with
+// a named one. CannotStandIn when the folder refuses the file or the rename, or `fill` fails;
+// `error` then holds errno.
 TNewFileOutcome PutNewFile(const TFilePlace& place, mode_t mode,
                            const std::function<bool(int fd)>& fill,
                            const std::function<TNaming(TemporaryFile&)>& name,
                            const std::string& path, int& error) {
+    // What a killed run left here goes first: it would take the room this file needs.
+    TemporaryFile::RemoveAbandoned(place.Folder.Get());
     for (auto kind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
         const bool last = kind == TemporaryFile::TKind::Named;
         TemporaryFile file(place.Folder.Get(), kind, mode);

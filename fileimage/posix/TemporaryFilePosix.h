@@ -1,4 +1,6 @@
-// A new file in a save's folder, removed again unless it takes its place under a name.
+// A new file in a save's folder, removed again unless it takes its place under a name. Every
+// one is locked for as long as it is open, so that a named one left by a program that was
+// killed is told apart from one another run is still writing.
 #pragma once
 
 #include "SignalRemovalPosix.h"
@@ -46,8 +48,14 @@ public:
     // set and the file still ours, on failure.
     bool ReplaceName(const std::string& name);
 
+    // Removes the files of ours that a killed program left in the folder open as `folder`:
+    // named as ours, regular, this user's, and locked by nobody. What cannot be removed is
+    // left as it is.
+    static void RemoveAbandoned(int folder);
+
 private:
-    std::string RandomName() const;
+    static std::string RandomName();
+    bool LockAndKeepName(const std::string& name);
 
     int Folder;
     std::string Name;

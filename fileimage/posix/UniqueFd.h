@@ -19,6 +19,8 @@ public:
 
     int Get() const { return Fd; }
     explicit operator bool() const { return Fd >= 0; }
+    // Hands the descriptor on to a new owner.
+    int Release() { return std::exchange(Fd, -1); }
     void Reset(int fd = -1) {
         if (Fd >= 0)
             ::close(Fd);

@@ -1,7 +1,8 @@
 // Saves on the file systems players share with Windows and with cards, mounted through FUSE
-// from loop images: FAT (fusefat), whose times never change on a write, and NTFS (ntfs-3g),
-// whose Windows marks and creation time are attributes it answers for but never lists. Each
-// case needs root and the file system's tools, and says so when it cannot run.
+// from loop images: FAT (fusefat), whose times never change on a write, exFAT (exfat-fuse,
+// which wants a block device), and NTFS (ntfs-3g), whose Windows marks and creation time are
+// attributes it answers for but never lists. Each case needs root and the file system's tools,
+// and says so when it cannot run.
 #include "Backup.h"
 #include "Errors.h"
 #include "FileImage.h"
@@ -10,6 +11,7 @@
 #include "RaisedMessage.h"
 #include "SystemFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -42,11 +44,29 @@ bool Succeeds(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The first line a command prints, empty when it fails.
+std::string FirstLineOf(const std::string& command) {
+    std::string line;
+    if (FILE* out = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        if (fgets(buffer, sizeof buffer, out))
+            line = buffer;
+        if (pclose(out) != 0)
+            line.clear();
+    }
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+
+enum class TReachedAs { ImageFile, LoopDevice };
+
 // An image of a file system, made and mounted through FUSE in a folder of the test's, and
-// unmounted however the test ends.
+// unmounted (and its loop device let go) however the test ends.
 class FuseImage {
 public:
-    FuseImage(const TempFolder& folder, const std::string& make, const std::string& mount)
+    FuseImage(const TempFolder& folder, const std::string& make, const std::string& mount,
+              TReachedAs reached = TReachedAs::ImageFile)
         : Image(folder.File("volume.img")), Where(folder.File("mnt")) {
         fs::create_directory(PathFromUtf8(Where));
         if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -57,7 +77,16 @@ public:
             Why = "cannot make the image (" + make + ")";
             return;
         }
-        Mounted = Succeeds(mount + " " + Image + " " + Where);
+        std::string source = Image;
+        if (reached == TReachedAs::LoopDevice) {
+            Device = FirstLineOf("losetup -f --show " + Image);
+            if (Device.empty()) {
+                Why = "no loop device for the image";
+                return;
+            }
+            source = Device;
+        }
+        Mounted = Succeeds(mount + " " + source + " " + Where);
         if (!Mounted)
             Why = "cannot mount it (" + mount + ")";
     }
@@ -66,6 +95,8 @@ public:
     ~FuseImage() {
         if (Mounted && !Succeeds("fusermount -u " + Where) && !Succeeds("umount " + Where))
             umount2(Where.c_str(), MNT_DETACH);
+        if (!Device.empty())
+            Succeeds("losetup -d " + Device);
     }
 
     std::string File(const std::string& name) const { return Where + "/" + name; }
@@ -74,20 +105,44 @@ public:
     const std::string Image, Where;
     bool Mounted = false;
     std::string Why;
+
+private:
+    std::string Device;
 };
 
 #define SKIP_UNLESS_MOUNTED(volume)                                                                \
     if (!(volume).Mounted)                                                                         \
     GTEST_SKIP() << "FUSE file system case not run: " << (volume).Why
 
-class FatVolume : public FileImagePosixTest {
-protected:
-    FuseImage Volume{Folder, "mkfs.vfat -F 32", "fusefat -o rw+"};
+// The file systems of cards and handhelds: no owners, modes or links of their own, no unnamed
+// files.
+struct TCardKind {
+    const char* Name;
+    const char* Make;
+    const char* Mount;
+    TReachedAs Reached;
 };
+
+const TCardKind CardKinds[] = {
+    {"Fat32", "mkfs.vfat -F 32", "fusefat -o rw+", TReachedAs::ImageFile},
+    {"ExFat", "mkfs.exfat", "mount.exfat-fuse", TReachedAs::LoopDevice},
+};
+
+void PrintTo(const TCardKind& kind, std::ostream* out) {
+    *out << kind.Name;
+}
+
+class CardVolume : public FileImagePosixTest, public ::testing::WithParamInterface<TCardKind> {
+protected:
+    FuseImage Volume{Folder, GetParam().Make, GetParam().Mount, GetParam().Reached};
+};
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardVolume, ::testing::ValuesIn(CardKinds),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // fusefat shows the same time after every write: only the bytes can tell that another
 // program saved meanwhile, through a new file and into the file itself alike.
-TEST_F(FatVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
+TEST_P(CardVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
     SKIP_UNLESS_MOUNTED(Volume);
     const std::string path = Volume.File("slot1.sav");
     WriteBytes(path, Original);
@@ -114,7 +169,7 @@ TEST_F(FatVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
 }
 
 // A file system in user space is not trusted to keep times; the kernel's own are.
-TEST_F(FatVolume, ItsTimesAreNotTrustedAndTheKernelsAre) {
+TEST_P(CardVolume, ItsTimesAreNotTrustedAndTheKernelsAre) {
     SKIP_UNLESS_MOUNTED(Volume);
     WriteBytes(Volume.File("slot1.sav"), Original);
     EXPECT_FALSE(OpenForLoad(Volume.File("slot1.sav"))->State()->TimesKept);
@@ -124,7 +179,7 @@ TEST_F(FatVolume, ItsTimesAreNotTrustedAndTheKernelsAre) {
 
 // No mode of its own, no unnamed files: the save and a backup are made all the same, and
 // nothing is left beside them.
-TEST_F(FatVolume, SaveAndBackupAreMade) {
+TEST_P(CardVolume, SaveAndBackupAreMade) {
     SKIP_UNLESS_MOUNTED(Volume);
     const std::string path = Volume.File("slot1.sav");
     WriteBytes(path, Original);
