@@ -18,7 +18,8 @@ namespace {
 //
 // Into the original itself, writing only the runs of bytes that change and undoing them on a
 // failure, where a new file could not stand in:
-// - the file has a second name (a hard link), which would go on holding the old bytes;
+// - the file has a second name (a hard link), which would go on holding the old bytes, or may
+//   have one on a file system that does not tell (sshfs);
 // - another program holds it open in a way that keeps a rename over it out;
 // - where its bytes live has no name a new file could take;
 // - or the replace finds it cannot be done faithfully: the folder takes no new file from this
@@ -29,7 +30,7 @@ void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileSta
                       const std::string& path) {
     const TRouteFacts facts = target.RouteFacts();
     const bool newFileMayStandIn =
-        facts.Links == 1 && !facts.HeldAgainstRename && !facts.TargetUnnamed;
+        facts.Links == 1 && !facts.LinksUntold && !facts.HeldAgainstRename && !facts.TargetUnnamed;
     if (newFileMayStandIn && target.ReplaceThroughNewFile(bytes) == TNewFileOutcome::Done)
         return;
     // The whole file is read to find the changed runs: it must be the one loaded, whatever its

@@ -33,6 +33,8 @@ struct TRouteFacts {
     // Where the bytes live has no name that a new file could take (a link whose target the
     // system cannot name).
     bool TargetUnnamed = false;
+    // The file system does not tell how many names a file has, so it may have others.
+    bool LinksUntold = false;
 };
 
 class TSaveTarget {

@@ -1,6 +1,7 @@
 #include "FileIoPosix.h"
 
 #include "FileStatePosix.h"
+#include "FileSystemPosix.h"
 
 #include <cerrno>
 #include <cstring>

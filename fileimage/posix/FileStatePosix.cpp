@@ -1,15 +1,11 @@
 #include "FileStatePosix.h"
 
 #include <ctime>
-#include <sys/vfs.h>
 
 namespace moneypatch {
 namespace {
 
 constexpr std::int64_t Nanoseconds = 1'000'000'000;
-
-// statfs's f_type for every file system in user space.
-constexpr long FuseMagic = 0x65735546;
 
 std::int64_t Since1970(const timespec& time) {
     return std::int64_t{time.tv_sec} * Nanoseconds + time.tv_nsec;
@@ -26,12 +22,6 @@ TFileState StateOf(const struct stat& info) {
     state.Changed = Since1970(info.st_ctim);
     state.Links = static_cast<std::uint64_t>(info.st_nlink);
     return state;
-}
-
-bool KeepsTimes(int fd) {
-    struct statfs info {};
-    // A file system that cannot be asked is not trusted.
-    return fstatfs(fd, &info) == 0 && static_cast<long>(info.f_type) != FuseMagic;
 }
 
 std::int64_t ClockNow() {

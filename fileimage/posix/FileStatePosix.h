@@ -11,9 +11,4 @@ namespace moneypatch {
 // links.
 TFileState StateOf(const struct stat& info);
 
-// Whether the file system of the file open as `fd` keeps its times for certain. File systems
-// in user space do not, as a rule: fusefat shows one time for every write, sshfs times cached
-// from before a change on the server.
-bool KeepsTimes(int fd);
-
 } // namespace moneypatch

@@ -5,6 +5,7 @@
 #include "FilePlacePosix.h"
 #include "FileReasons.h"
 #include "FileStatePosix.h"
+#include "FileSystemPosix.h"
 #include "NewFilePosix.h"
 
 #include <cerrno>
@@ -87,7 +88,7 @@ public:
     TSystemFile* Original() override { return File ? &*File : nullptr; }
 
     TRouteFacts RouteFacts() const override {
-        return {static_cast<std::uint64_t>(Info.st_nlink), false, false};
+        return {static_cast<std::uint64_t>(Info.st_nlink), false, false, !TellsLinks(File->Get())};
     }
 
     TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) override {

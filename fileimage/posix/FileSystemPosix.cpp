@@ -1,0 +1,64 @@
+#include "FileSystemPosix.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+
+namespace moneypatch {
+namespace {
+
+// statfs's f_type for every file system in user space.
+constexpr long FuseMagic = 0x65735546;
+
+// True when the file system can be asked, and is one in user space. One that cannot be asked
+// is taken for one.
+bool InUserSpace(int fd) {
+    struct statfs info {};
+    return fstatfs(fd, &info) != 0 || static_cast<long>(info.f_type) == FuseMagic;
+}
+
+// The type the mount table gives the file system of the file open as `fd` ("fuse.sshfs"), or
+// nothing when it cannot be told. Each line of the table: mount ID, parent ID, major:minor,
+// root, mount point, options, optional fields, "-", then the type.
+std::string MountTypeOf(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return {};
+    const std::string device =
+        std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers;
+        if (!(fields >> id >> parent >> numbers) || numbers != device)
+            continue;
+        const std::size_t separator = line.find(" - ");
+        if (separator == std::string::npos)
+            return {};
+        std::istringstream rest(line.substr(separator + 3));
+        std::string type;
+        rest >> type;
+        return type;
+    }
+    return {};
+}
+
+} // namespace
+
+bool KeepsTimes(int fd) {
+    return !InUserSpace(fd);
+}
+
+bool TellsLinks(int fd) {
+    if (!InUserSpace(fd))
+        return true;
+    // SFTP has no link counts to pass on. Where the type cannot be told, nothing is known.
+    const std::string type = MountTypeOf(fd);
+    return !type.empty() && type != "fuse.sshfs";
+}
+
+} // namespace moneypatch

@@ -1,0 +1,14 @@
+// What the file system of an open file can be trusted to tell. File systems in user space
+// differ: fusefat shows one time for every write, sshfs shows times cached from before a change
+// on the server, and one link for every file whatever its names on the server.
+#pragma once
+
+namespace moneypatch {
+
+// Whether the file system of the file open as `fd` keeps its times for certain.
+bool KeepsTimes(int fd);
+
+// Whether it tells how many names a file has; where it does not, a file may have others.
+bool TellsLinks(int fd);
+
+} // namespace moneypatch
