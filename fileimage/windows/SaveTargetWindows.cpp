@@ -59,7 +59,9 @@ public:
 
     TSystemFile* Original() override { return File ? &*File : nullptr; }
 
-    TRouteFacts RouteFacts() const override { return {Links, HeldAgainstRename, Final.empty()}; }
+    TRouteFacts RouteFacts() const override {
+        return {Links, HeldAgainstRename, Final.empty(), false};
+    }
 
     TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) override {
         return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, bytes, Path);
