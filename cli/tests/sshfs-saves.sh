@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Saves in a folder reached over ssh (sshfs), from an ssh server of the test's own on
-# 127.0.0.1, with its own host key, configuration and client key, stopped when the test ends.
+# 127.0.0.1, stopped when the test ends.
 # sshfs shows one link for every file and times cached from before a change on the server:
 # - a save with a second name on the server is patched under both names, never split;
 # - a change made on the server between the load and the save is refused, whatever the times
@@ -11,64 +11,25 @@
 set -euo pipefail
 moneypatch=$1
 source "$(dirname "$0")/save-helpers.sh"
+source "$(dirname "$0")/../../script/volumes"
 
 skip() {
     echo "SKIPPED: $*"
     exit 77
 }
 ((EUID == 0)) || skip "needs root to mount through FUSE"
-sshd=$(command -v sshd || echo /usr/sbin/sshd)
-[[ -x $sshd ]] && command -v sshfs >/dev/null && command -v ssh-keygen >/dev/null ||
-    skip "needs sshfs and openssh-server"
 [[ -w /dev/fuse ]] || skip "needs /dev/fuse"
 strace -f -qq -o /dev/null -e inject=getpid:error=EIO true 2>/dev/null || skip "strace cannot trace here"
 
 dir=$(mktemp -d)
-server=$dir/server
-mnt=$dir/mnt
 cleanup() {
-    fusermount -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
-    [[ -f $dir/sshd.pid ]] && kill "$(cat "$dir/sshd.pid")" 2>/dev/null
+    unmount_volumes
     rm -rf "$dir"
 }
 trap cleanup EXIT
-mkdir "$server" "$mnt"
-chmod 755 "$dir"
-ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key"
-ssh-keygen -q -t ed25519 -N '' -f "$dir/client_key"
-cp "$dir/client_key.pub" "$dir/authorized_keys"
-mkdir -p /run/sshd
-
-# A free port: the server tells, by failing to start, when another one has it.
-started=
-for _ in $(seq 1 20); do
-    port=$((20000 + RANDOM % 20000))
-    cat >"$dir/sshd_config" <<EOF
-Port $port
-ListenAddress 127.0.0.1
-HostKey $dir/host_key
-AuthorizedKeysFile $dir/authorized_keys
-PidFile $dir/sshd.pid
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitRootLogin prohibit-password
-StrictModes no
-UsePAM no
-Subsystem sftp internal-sftp
-EOF
-    if "$sshd" -f "$dir/sshd_config" -E "$dir/sshd.log" 2>/dev/null; then
-        for _ in $(seq 1 50); do
-            [[ -s $dir/sshd.pid ]] && break
-            sleep 0.1
-        done
-        sshfs -p "$port" -o IdentityFile="$dir/client_key",StrictHostKeyChecking=no \
-            -o UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR \
-            "root@127.0.0.1:$server" "$mnt" 2>/dev/null && started=1 && break
-        kill "$(cat "$dir/sshd.pid")" 2>/dev/null || true
-        rm -f "$dir/sshd.pid"
-    fi
-done
-[[ -n $started ]] || skip "cannot start an ssh server and mount its folder"
+mount_volume sshfs "$dir" 2>"$dir/why" || skip "$(cat "$dir/why")"
+server=$dir/sshfs.server
+mnt=$dir/sshfs
 
 make_save "$dir/original.sav" 1 '\xf4\x01\x00\x00'
 cp "$dir/original.sav" "$dir/patched.sav" && "$moneypatch" 500 "$dir/patched.sav" >/dev/null

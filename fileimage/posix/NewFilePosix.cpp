@@ -4,6 +4,7 @@
 #include "FileAttributesPosix.h"
 #include "FileIoPosix.h"
 #include "InodeFlagsPosix.h"
+#include "SharedBlocksPosix.h"
 #include "TemporaryFilePosix.h"
 
 #include <cerrno>
@@ -42,6 +43,13 @@ bool FolderRefusesRename(int error) {
 void WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
     if (!WriteFully(fd, bytes))
         throw EWriteError(std::string(SWriteError), LastSystemReason());
+}
+
+// The bytes of a file that stands in for `original`: sharing its blocks where the file system
+// can, written whole elsewhere.
+void WriteBytesOver(int fd, int original, std::span<const std::uint8_t> bytes) {
+    if (!WriteSharingBlocks(fd, original, bytes))
+        WriteBytes(fd, bytes);
 }
 
 // The one way every new file is made: in `place`'s folder with `mode`, filled by `fill`
@@ -121,7 +129,7 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
         // written, not after.
         if (fchmod(fd, 0600) != 0)
             return false;
-        WriteBytes(fd, bytes);
+        WriteBytesOver(fd, original.Fd, bytes);
         return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
     };
     int error = 0;
@@ -158,7 +166,7 @@ void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
         TakeOnOwnerOrGroup(fd, original.Info);
         if (const auto flags = UserFlagsOf(original.Fd))
             TakeOnFlags(fd, *flags);
-        WriteBytes(fd, bytes);
+        WriteBytesOver(fd, original.Fd, bytes);
         return TakeOnWhatCanBeKept(fd, original.Fd, original.Info);
     };
     // A first backup takes its name directly. The name is replaced, never followed: a link

@@ -86,15 +86,14 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
 TemporaryFile::TemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folder) {
     if (kind == TKind::Unnamed) {
         // Nobody else can reach it before it is locked.
-        Fd = UniqueFd(::openat(Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        Fd = UniqueFd(::openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (Fd)
             LockExclusively(Fd.Get());
         return;
     }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string name = RandomName();
-        Fd =
-            UniqueFd(::openat(Folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+        Fd = UniqueFd(::openat(Folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
         if (Fd && LockAndKeepName(name))
             return;
         if (Fd) {

@@ -24,7 +24,7 @@ public:
         Named
     };
 
-    // Opens a new file for writing in the folder open as `folder`, with `mode` as the
+    // Opens a new file for reading and writing in the folder open as `folder`, with `mode` as the
     // kernel gives it (the umask and the folder's default access list applied). On failure
     // the object is false and errno says why.
     TemporaryFile(int folder, TKind kind, mode_t mode);
