@@ -64,3 +64,26 @@ pause_us() {
     printf -v seconds '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
     read -r -t "$seconds" -u "$never" || true
 }
+
+# wait_for_syscall PID PATTERN: waits up to 10 s until the process PID is inside a system call
+# whose number and first arguments, as /proc/PID/syscall gives them ("74 0x5 ..."), match the
+# extended regular expression PATTERN. The numbers are x86-64's.
+wait_for_syscall() {
+    local k
+    for k in $(seq 1 200); do
+        grep -Eq "$2" "/proc/$1/syscall" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The child of process PID, once it has one (up to 5 s).
+child_of() {
+    local k child
+    for k in $(seq 1 100); do
+        child=$(pgrep -P "$1" || true)
+        [[ -n $child ]] && echo "$child" && return 0
+        sleep 0.05
+    done
+    return 1
+}

@@ -17,6 +17,7 @@ skip() {
 command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null || skip "needs ntfs-3g"
 [[ -w /dev/fuse ]] || skip "needs /dev/fuse"
 strace -f -qq -o /dev/null -e inject=getpid:error=EIO true 2>/dev/null || skip "strace cannot trace here"
+[[ $(uname -m) == x86_64 ]] || skip "knows the system calls' numbers of x86-64 only"
 
 dir=$(mktemp -d)
 mnt=$dir/mnt
@@ -41,13 +42,11 @@ for signal in INT TERM HUP KILL; do
         env --default-signal=INT strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1 \
         "$moneypatch" 500 "$save" >/dev/null 2>&1 &
     tracer=$!
-    # The new file is there once the program writes it.
-    for _ in $(seq 1 100); do
-        compgen -G "$mnt/.moneypatch-*.tmp" >/dev/null && break
-        sleep 0.05
-    done
-    program=$(pgrep -P "$tracer" || true)
-    if [[ -z $program ]] || ! compgen -G "$mnt/.moneypatch-*.tmp" >/dev/null; then
+    # The signal comes while the new file's sync is held, when the file is there with its name
+    # and its removal on a signal is set up: fsync is 74.
+    program=$(child_of "$tracer" || true)
+    if [[ -z $program ]] || ! wait_for_syscall "$program" '^74 ' ||
+        ! compgen -G "$mnt/.moneypatch-*.tmp" >/dev/null; then
         wait "$tracer" || true
         failed+=("$signal: the save never had its new file")
         continue
@@ -70,8 +69,8 @@ for signal in INT TERM HUP KILL; do
         failed+=("$signal left $left")
     elif ! same_file "$save" "$dir/original.sav"; then
         failed+=("$signal: the save is not the original")
-    elif ((code == 0)); then
-        failed+=("$signal: the save ran to its end before the signal came")
+    elif ((code != 128 + $(kill -l "$signal"))); then
+        failed+=("$signal: the program did not end as the signal ends it (exit $code)")
     else
         echo "$signal: the save as it was, nothing left beside it"
     fi

@@ -5,7 +5,7 @@
 # - a save with a second name on the server is patched under both names, never split;
 # - a change made on the server between the load and the save is refused, whatever the times
 #   (strace holds the save's lock on the file while the server's copy is rewritten);
-# - a backup is made beside the save.
+# - a backup is made beside the save, and a leftover new file of ours is left alone.
 # Needs root, sshfs, sshd and strace.
 # usage: sshfs-saves.sh MONEYPATCH
 set -euo pipefail
@@ -20,6 +20,7 @@ skip() {
 ((EUID == 0)) || skip "needs root to mount through FUSE"
 [[ -w /dev/fuse ]] || skip "needs /dev/fuse"
 strace -f -qq -o /dev/null -e inject=getpid:error=EIO true 2>/dev/null || skip "strace cannot trace here"
+[[ $(uname -m) == x86_64 ]] || skip "knows the system calls' numbers of x86-64 only"
 
 dir=$(mktemp -d)
 cleanup() {
@@ -63,7 +64,10 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=2000000:when=2 \
     "$moneypatch" 500 "$mnt/slot1.sav" >"$dir/out" 2>&1 &
 tracer=$!
-sleep 1
+# Held at the save's lock, LOCK_EX | LOCK_NB (6): flock is 73.
+program=$(child_of "$tracer" || true)
+[[ -n $program ]] && wait_for_syscall "$program" '^73 0x[0-9a-f]+ 0x6 ' ||
+    fail "the save never reached its lock"
 times=$(stat -c %y "$server/slot1.sav")
 cat "$dir/changed.sav" >"$server/slot1.sav"
 touch -d "$times" "$server/slot1.sav"
@@ -80,17 +84,21 @@ else
 fi
 rm -f "$server/slot1.sav"
 
-# A backup beside the save.
+# A backup beside the save. A file of ours left by a killed run stays: another machine may be
+# writing it, and this machine's locks do not reach there.
 cp "$dir/original.sav" "$server/slot2.sav"
+echo leftover >"$server/.moneypatch-123.tmp"
 if ! "$moneypatch" -b 500 "$mnt/slot2.sav" >/dev/null 2>&1; then
     failed+=("the save with a backup failed")
 elif ! same_file "$server/slot2.sav.bak" "$dir/original.sav" ||
     ! same_file "$server/slot2.sav" "$dir/patched.sav"; then
     failed+=("the backup or the save does not hold what it should")
-elif [[ -n $(others_in "$server" slot2.sav | grep -v '^slot2.sav.bak$') ]]; then
+elif [[ ! -f $server/.moneypatch-123.tmp ]]; then
+    failed+=("a file another machine may be writing was removed")
+elif [[ -n $(others_in "$server" slot2.sav | grep -v '^slot2.sav.bak$\|^.moneypatch-123.tmp$') ]]; then
     failed+=("left beside the save: $(others_in "$server" slot2.sav | tr '\n' ' ')")
 else
-    echo "a backup beside the save: both as they should be, nothing else left"
+    echo "a backup beside the save: both as they should be, nothing else left, a leftover kept"
 fi
 
 ((${#failed[@]} == 0)) || fail "${failed[*]}"

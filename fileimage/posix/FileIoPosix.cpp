@@ -3,6 +3,7 @@
 #include "FileStatePosix.h"
 #include "FileSystemPosix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -11,13 +12,19 @@
 namespace moneypatch {
 namespace {
 
+// The most one call moves. A single write of a whole large image into the page cache was
+// several times slower on ext4 than the same bytes in pieces of this size (350 ms against
+// 70 to 140 ms for 64 MiB), and no faster anywhere.
+constexpr std::size_t MostPerCall = std::size_t{1} << 20;
+
 // `transfer(data, size, done)` moves up to `size` bytes and returns how many, 0 at the end of
 // the file, or -1 with errno set.
 template <typename Byte, typename Transfer>
 ssize_t Fully(std::span<Byte> bytes, Transfer transfer) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t moved = transfer(bytes.data() + done, bytes.size() - done, done);
+        const std::size_t size = std::min(bytes.size() - done, MostPerCall);
+        ssize_t moved = transfer(bytes.data() + done, size, done);
         if (moved < 0 && errno == EINTR)
             continue;
         if (moved < 0)

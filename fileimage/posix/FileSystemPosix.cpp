@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -53,12 +54,23 @@ bool KeepsTimes(int fd) {
     return !InUserSpace(fd);
 }
 
+// sshfs: SFTP has no link counts to pass on, and the server's other clients take no part in
+// this machine's locks.
+constexpr std::string_view OverSsh = "fuse.sshfs";
+
 bool TellsLinks(int fd) {
     if (!InUserSpace(fd))
         return true;
-    // SFTP has no link counts to pass on. Where the type cannot be told, nothing is known.
+    // Where the type cannot be told, nothing is known.
     const std::string type = MountTypeOf(fd);
-    return !type.empty() && type != "fuse.sshfs";
+    return !type.empty() && type != OverSsh;
+}
+
+bool SharedWithOtherMachines(int fd) {
+    if (!InUserSpace(fd))
+        return false;
+    const std::string type = MountTypeOf(fd);
+    return type.empty() || type == OverSsh;
 }
 
 } // namespace moneypatch

@@ -11,4 +11,8 @@ bool KeepsTimes(int fd);
 // Whether it tells how many names a file has; where it does not, a file may have others.
 bool TellsLinks(int fd);
 
+// Whether other machines reach its files too (a folder over ssh), where this machine's locks do
+// not keep them out.
+bool SharedWithOtherMachines(int fd);
+
 } // namespace moneypatch

@@ -25,8 +25,12 @@ constexpr std::size_t Block = 4096;
 } // namespace
 
 bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes) {
-    if (::ioctl(fd, FICLONE, source) != 0)
+    if (::ioctl(fd, FICLONE, source) != 0) {
+        // A clone that failed halfway may have left some of the blocks: none stay.
+        if (::ftruncate(fd, 0) != 0)
+            RaiseWriteError();
         return false;
+    }
     // The clone is what `source` holds now: it is compared with the bytes wanted, never
     // trusted to be the file that was loaded.
     std::vector<std::uint8_t> piece(Piece);

@@ -10,7 +10,7 @@ namespace moneypatch {
 
 // Makes the empty file open as `fd` (for reading and writing) a clone of the file open as
 // `source`, then writes each block where the clone differs from `bytes` and gives it their
-// size, so that it holds exactly `bytes` whatever `source` held. False, with nothing written,
+// size, so that it holds exactly `bytes` whatever `source` held. False, with the file empty,
 // where the file system cannot share blocks between the two. Raises EWriteError when the
 // clone cannot be read or written.
 bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes);

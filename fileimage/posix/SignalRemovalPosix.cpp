@@ -1,6 +1,7 @@
 #include "SignalRemovalPosix.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +33,8 @@ int IndexOf(int signal) {
 
 // Only calls that are safe in a signal handler.
 void RemoveAndGoOn(int signal, siginfo_t* info, void* context) {
+    // The interrupted code may go on, after a handler of the program's own: its errno stays.
+    const int interrupted = errno;
     for (TPendingName& pending : Pending) {
         const int folder = pending.Folder.load(std::memory_order_acquire);
         if (folder >= 0)
@@ -47,6 +50,7 @@ void RemoveAndGoOn(int signal, siginfo_t* info, void* context) {
         std::signal(signal, SIG_DFL);
         raise(signal);
     }
+    errno = interrupted;
 }
 
 void InstallOnce() {

@@ -1,5 +1,7 @@
 #include "TemporaryFilePosix.h"
 
+#include "FileSystemPosix.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -112,7 +114,10 @@ TemporaryFile::TemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folde
 // lock is held, another run may take it for abandoned. Where the file system has no locks,
 // no run takes any file for abandoned.
 bool TemporaryFile::LockAndKeepName(const std::string& name) {
-    LockExclusively(Fd.Get());
+    // Locked by another run already: it took the file for abandoned and removes it. Where the
+    // file system has no locks, nobody can have taken it.
+    if (!LockExclusively(Fd.Get()) && errno == EWOULDBLOCK)
+        return false;
     // If not, never ours to remove: the name may be another file's by now.
     if (!StillNamed(Folder, name, Fd.Get()))
         return false;
@@ -122,6 +127,9 @@ bool TemporaryFile::LockAndKeepName(const std::string& name) {
 }
 
 void TemporaryFile::RemoveAbandoned(int folder) {
+    // Other machines write there too, and this machine's locks do not reach them.
+    if (SharedWithOtherMachines(folder))
+        return;
     // A listing of its own, so that the folder's descriptor keeps its place untouched.
     UniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listed)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,12 @@ const TLeftoverCase LeftoverCases[] = {
          return UniqueFd();
      },
      false},
+    {"APipeNamedAsOurs", ".moneypatch-666.tmp",
+     [](const std::string& path, const TempFolder&) {
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return UniqueFd();
+     },
+     false},
     {"AFolderNamedAsOurs", ".moneypatch-444.tmp",
      [](const std::string& path, const TempFolder&) {
          EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
@@ -88,7 +95,8 @@ TEST_P(LeftoverTest, TheNextSaveInTheFolderRemovesOnlyAnAbandonedFileOfOurs) {
 
     std::error_code error;
     EXPECT_EQ(!fs::exists(fs::symlink_status(PathFromUtf8(path), error)), leftover.Removed);
-    if (fs::exists(PathFromUtf8(Folder.File("elsewhere.dat")))) {
+    // A link's target is never what goes.
+    if (std::string_view(leftover.Name) == "ALinkNamedAsOurs") {
         EXPECT_EQ(ReadBytes(Folder.File("elsewhere.dat")), (Bytes{1}));
     }
 }

@@ -31,7 +31,8 @@ struct TSharingKind {
     const char* Make;
 };
 
-const TSharingKind SharingKinds[] = {{"Xfs", "mkfs.xfs -q -f"}, {"Btrfs", "mkfs.btrfs -q -f"}};
+const TSharingKind SharingKinds[] = {{"Xfs", "mkfs.xfs -q -f -m reflink=1"},
+                                     {"Btrfs", "mkfs.btrfs -q -f"}};
 
 void PrintTo(const TSharingKind& kind, std::ostream* out) {
     *out << kind.Name;
@@ -74,10 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Sharing, SharingVolume, ::testing::ValuesIn(SharingKind
                          [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr std::size_t SaveSize = std::size_t{32} << 20;
-constexpr std::uint64_t Slack = std::uint64_t{2} << 20;
+// Room a file system may take for itself meanwhile (a new chunk, space kept for copies on
+// write): well short of the 32 MiB a save of its own would take.
+constexpr std::uint64_t Slack = SaveSize / 2;
 
 // A 32 MiB save with the amount in three places: its backup and the patched save together take
-// little more room than the original did alone.
+// far less room than one more copy of it.
 TEST_P(SharingVolume, TheSaveAndItsBackupShareTheOriginalsBlocks) {
     const std::string path = Where + "/slot1.sav";
     Bytes original = PatternBytes(SaveSize);
