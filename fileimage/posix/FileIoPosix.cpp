@@ -12,9 +12,9 @@
 namespace moneypatch {
 namespace {
 
-// The most one call moves. A single write of a whole large image into the page cache was
-// several times slower on ext4 than the same bytes in pieces of this size (350 ms against
-// 70 to 140 ms for 64 MiB), and no faster anywhere.
+// The most one call moves. One write of a whole 64 MiB buffer into ext4's page cache was
+// measured several times slower than the same bytes in calls of this size (350 ms against
+// 70 to 140 ms).
 constexpr std::size_t MostPerCall = std::size_t{1} << 20;
 
 // `transfer(data, size, done)` moves up to `size` bytes and returns how many, 0 at the end of
