@@ -28,12 +28,14 @@ void Tell(const TCommandLine& commandLine, std::string_view message) {
         Print(message);
 }
 
-// Only a run that will replace something makes a backup: a second run over a patched save
-// must not put the patched bytes in place of the only copy of the original.
+// Only a run that will change the save's bytes makes a backup: a second run over a patched
+// save must not put the patched bytes in place of the only copy of the original. Replacing
+// the amount with itself changes nothing, however many places hold it.
 // Returns the backup's path, empty when none was made.
 std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
-                       std::int32_t amount, std::span<const TOlderSave> olderSaves) {
-    if (commandLine.Backup == TBackupControl::None ||
+                       std::int32_t amount, std::int32_t value,
+                       std::span<const TOlderSave> olderSaves) {
+    if (commandLine.Backup == TBackupControl::None || amount == value ||
         !WouldReplace(image.Bytes(), amount, olderSaves))
         return {};
     std::string backup = BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix);
@@ -73,7 +75,7 @@ int RunPlain(const TCommandLine& commandLine) {
     const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
     TFileImage image;
     Load(image, commandLine.Path);
-    const std::string backup = KeepBackup(commandLine, image, amount, {});
+    const std::string backup = KeepBackup(commandLine, image, amount, ReplacementMoney, {});
     const bool found = PatchMoney(image, amount);
     Save(image, commandLine.Path, backup);
     Tell(commandLine, found ? SFound : SNotPresent);
@@ -102,7 +104,7 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
 
     std::string backup;
     if (!commandLine.DryRun)
-        backup = KeepBackup(commandLine, image, amount, olderSaves);
+        backup = KeepBackup(commandLine, image, amount, value, olderSaves);
     // Only a run that prints them needs the offsets kept: on a save full of the amount the
     // list is as large as the save.
     const bool listed = (commandLine.DryRun || commandLine.Verbose) && !commandLine.Quiet;
