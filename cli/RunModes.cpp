@@ -2,9 +2,11 @@
 
 #include "AmountArgument.h"
 #include "Backup.h"
+#include "Errors.h"
 #include "FailureReasons.h"
 #include "FileImage.h"
 #include "Output.h"
+#include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
 
 #include <charconv>
@@ -22,6 +24,10 @@ constexpr std::string_view SNotPresent =
 constexpr std::string_view SNoneSurvived =
     "The amount of money you specified is in the file, but at no place where every older "
     "save held its old amount.\n";
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 void Tell(const TCommandLine& commandLine, std::string_view message) {
     if (!commandLine.Quiet)
@@ -43,8 +49,46 @@ std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
     return backup;
 }
 
-void Load(TFileImage& image, const std::string& path) {
-    ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
+// `role` says what the file is to the run when it is not the save itself.
+void Load(TFileImage& image, const std::string& path, std::string_view role = {}) {
+    try {
+        ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
+    } catch (Exception& error) {
+        if (!role.empty())
+            error.Reason =
+                error.Reason.empty() ? std::string(role) : error.Reason + "; " + std::string(role);
+        throw;
+    }
+}
+
+bool IsAmount(std::string_view text) {
+    try {
+        ParseMoneyAmount(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+// An amount of the command line. `role` names the option it was given to, for an error to
+// say; empty for the AMOUNT operand. Hexadecimal that reads as a decimal number too ("$500")
+// is said to be so, unless the run is quiet.
+std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text,
+                        std::string_view role = {}) {
+    std::int32_t amount = 0;
+    try {
+        amount = ParseAmountArgument(text);
+    } catch (EConvertError& error) {
+        if (!role.empty())
+            error.Reason = std::string(role);
+        else if (IsAmount(commandLine.Path))
+            error.Reason = "the amount comes first, then the file";
+        throw;
+    }
+    if (HexadecimalLooksDecimal(text) && !commandLine.Quiet)
+        Complain(Quoted(text) + " is hexadecimal: the amount " + std::to_string(amount) +
+                 " in decimal");
+    return amount;
 }
 
 void Save(const TFileImage& image, const std::string& path, const std::string& backup) {
@@ -72,7 +116,7 @@ std::string CountLine(std::size_t count, bool saved) {
 
 // The GO command's own path, exactly: every copy replaced, the file saved found or not.
 int RunPlain(const TCommandLine& commandLine) {
-    const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
+    const std::int32_t amount = ReadAmount(commandLine, commandLine.AmountText);
     TFileImage image;
     Load(image, commandLine.Path);
     const std::string backup = KeepBackup(commandLine, image, amount, ReplacementMoney, {});
@@ -86,19 +130,20 @@ int RunPlain(const TCommandLine& commandLine) {
 // another value written.
 int RunListedOrNarrowed(const TCommandLine& commandLine) {
     // Every amount is checked before any file is touched.
-    const std::int32_t amount = ParseAmountArgument(commandLine.AmountText);
+    const std::int32_t amount = ReadAmount(commandLine, commandLine.AmountText);
     const std::int32_t value =
-        commandLine.ValueText ? ParseAmountArgument(*commandLine.ValueText) : ReplacementMoney;
+        commandLine.ValueText ? ReadAmount(commandLine, *commandLine.ValueText, "given to --to")
+                              : ReplacementMoney;
     std::vector<std::int32_t> olderAmounts;
     for (const TOlderSaveArgument& older : commandLine.OlderSaves)
-        olderAmounts.push_back(ParseAmountArgument(older.AmountText));
+        olderAmounts.push_back(ReadAmount(commandLine, older.AmountText, "given to --was"));
 
     TFileImage image;
     Load(image, commandLine.Path);
     std::vector<TFileImage> olderImages(commandLine.OlderSaves.size());
     std::vector<TOlderSave> olderSaves;
     for (std::size_t i = 0; i < olderImages.size(); ++i) {
-        Load(olderImages[i], commandLine.OlderSaves[i].Path);
+        Load(olderImages[i], commandLine.OlderSaves[i].Path, "the older copy given to --in");
         olderSaves.push_back({olderImages[i].Bytes(), olderAmounts[i]});
     }
 

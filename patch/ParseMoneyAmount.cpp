@@ -101,6 +101,12 @@ std::optional<TDigits> DigitsOf(std::string_view text) {
 
 } // namespace
 
+bool HexadecimalLooksDecimal(std::string_view text) {
+    const auto digits = DigitsOf(text);
+    return digits && digits->Hexadecimal && !digits->Digits.empty() &&
+           digits->Digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool MoneyAmountOutOfRange(std::string_view text) {
     const auto digits = DigitsOf(text);
     if (!digits || digits->Digits.empty())

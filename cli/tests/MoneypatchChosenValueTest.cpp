@@ -46,7 +46,7 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
          "$0001F477", 0x0001F477},
         {"the amount itself", Joined({Stored(500), Stored(500)}), "500", 500, "0x1F4", 500},
         {"negative", Joined({{9}, Stored(-1)}), "-1", -1, "-7", -7},
-        {"hides the overlapping copy", Bytes(9, 1), "$01010101", 0x01010101, "0", 0},
+        {"hides the overlapping copy", Bytes(9, 1), "16843009", 0x01010101, "0", 0},
         {"absent", PatternBytes(40, 3), "$7FFFFFFF", 0x7FFFFFFF, "1", 1},
     };
     for (const Case& c : cases) {
@@ -133,6 +133,10 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
     const std::string path = Folder.File("save.dat");
     WriteBytes(path, Stored(500));
     const std::string invalid = " is not a valid integer value.";
+    // The range, then the option the amount was given to.
+    const auto outOfRangeGivenTo = [](const std::string& option) {
+        return OutOfRange.substr(0, OutOfRange.size() - 1) + " (given to " + option + ")\n";
+    };
     struct Case {
         std::vector<std::string> Arguments;
         std::string Err;
@@ -142,13 +146,14 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
         {{"2147483648", path}, "moneypatch: '2147483648'" + invalid + OutOfRange},
         {{"-2147483649", path}, "moneypatch: '-2147483649'" + invalid + OutOfRange},
         {{"$100000000", path}, "moneypatch: '$100000000'" + invalid + OutOfRange},
-        {{"--to=0x1FFFFFFFF", "500", path}, "moneypatch: '0x1FFFFFFFF'" + invalid + OutOfRange},
+        {{"--to=0x1FFFFFFFF", "500", path},
+         "moneypatch: '0x1FFFFFFFF'" + invalid + outOfRangeGivenTo("--to")},
         {{"--was", "4294967296", "--in", path, "500", path},
-         "moneypatch: '4294967296'" + invalid + OutOfRange},
+         "moneypatch: '4294967296'" + invalid + outOfRangeGivenTo("--was")},
         // Not numbers at all: the message alone, as the window shows it.
         {{"abc", path}, "moneypatch: 'abc'" + invalid + "\n"},
         {{"99999999999 ", path}, "moneypatch: '99999999999 '" + invalid + "\n"},
-        {{"--to=", "500", path}, "moneypatch: ''" + invalid + "\n"},
+        {{"--to=", "500", path}, "moneypatch: ''" + invalid + " (given to --to)\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = Run(c.Arguments);

@@ -79,28 +79,28 @@ const NarrowingCase NarrowingCases[] = {
     // Amount E0 F5 05 00: the replacement at 0 makes offset 1 read the amount too.
     {"cascade, both places held the old amount",
      {0xE0, 0xF5, 0x05, 0x00, 0x00},
-     "$0005F5E0",
-     {{"$01010101", {1, 1, 1, 1, 1}}},
+     "390624",
+     {{"16843009", {1, 1, 1, 1, 1}}},
      {0xFF, 0xFF, 0xE0, 0xF5, 0x05},
      "0x00000000 0\n0x00000001 1\n2 places would be replaced.\n"},
     {"cascade stopped: the completed copy was not money",
      {0xE0, 0xF5, 0x05, 0x00, 0x00},
-     "$0005F5E0",
-     {{"$01010101", {1, 1, 1, 1, 2}}},
+     "390624",
+     {{"16843009", {1, 1, 1, 1, 2}}},
      {0xFF, 0xE0, 0xF5, 0x05, 0x00},
      "0x00000000 0\n1 place would be replaced.\n"},
     // Offset 0 does not qualify, so nothing is written there and offset 1 never matches.
     {"cascade never starts",
      {0xE0, 0xF5, 0x05, 0x00, 0x00},
-     "$0005F5E0",
-     {{"$01010101", {2, 1, 1, 1, 1}}},
+     "390624",
+     {{"16843009", {2, 1, 1, 1, 1}}},
      {0xE0, 0xF5, 0x05, 0x00, 0x00},
      NoneSurvived},
     // Offset 0 does not qualify, so its copy stays and the overlapping one at 1 is replaced.
     {"overlap not hidden",
      {1, 1, 1, 1, 1},
-     "$01010101",
-     {{"$02020202", {0, 2, 2, 2, 2}}},
+     "16843009",
+     {{"33686018", {0, 2, 2, 2, 2}}},
      {1, 0xFF, 0xE0, 0xF5, 0x05},
      "0x00000001 1\n1 place would be replaced.\n"},
 };
@@ -162,6 +162,8 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
     const std::string missing = Folder.File("missing.sav");
     WriteBytes(path, Stored(350));
     WriteBytes(old, Stored(500));
+    std::string missingOlderCopy = NoSuchFileLine(missing);
+    missingOlderCopy.insert(missingOlderCopy.size() - 1, "; the older copy given to --in");
     struct Case {
         std::vector<std::string> Arguments;
         std::string FirstErrLine;
@@ -174,9 +176,9 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
         {{"--was", "500", "--in", old, "--was", "7", "350", path},
          "moneypatch: --was '7' has no --in OLD_FILE to go with it"},
         {{"--was", "5OO", "--in", old, "350", path},
-         "moneypatch: '5OO' is not a valid integer value."},
-        {{"--was", "500", "--in", missing, "350", path}, NoSuchFileLine(missing)},
-        {{"-b", "--was", "500", "--in", missing, "350", path}, NoSuchFileLine(missing)},
+         "moneypatch: '5OO' is not a valid integer value. (given to --was)"},
+        {{"--was", "500", "--in", missing, "350", path}, missingOlderCopy},
+        {{"-b", "--was", "500", "--in", missing, "350", path}, missingOlderCopy},
         {{"--was"}, "moneypatch: option '--was' requires an argument"},
     };
     for (const Case& c : cases) {

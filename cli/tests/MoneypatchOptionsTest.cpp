@@ -44,13 +44,13 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
         // The replacement at 0 completes E0 F5 05 00 at 1: the list is the real run's.
         {"cascade",
          {0xE0, 0xF5, 0x05, 0x00, 0x00},
-         {"-n", "$0005F5E0"},
+         {"-n", "390624"},
          0,
          "0x00000000 0\n0x00000001 1\n2 places would be replaced.\n"},
         // The replacement at 0 hides the overlapping copy at 1.
         {"overlap",
          {1, 1, 1, 1, 1},
-         {"-n", "$01010101"},
+         {"-n", "16843009"},
          0,
          "0x00000000 0\n1 place would be replaced.\n"},
         {"absent", PatternBytes(64, 3), {"-n", "500"}, 1, NotPresent},

@@ -1,0 +1,104 @@
+// The mistakes a player makes on the command line, each told for what it is: the amount after
+// the file, an option's amount that is no number, an older copy that is not there, and
+// hexadecimal that reads as a decimal number too.
+#include "MoneypatchProcess.h"
+
+using namespace moneypatch::testing;
+
+namespace {
+
+const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)\n";
+
+struct TMistakeCase {
+    const char* Name;
+    // Arguments; "SAVE" stands for the save's path, "MISSING" for a file that is not there.
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Out;
+    // Standard error, with the paths in place of SAVE and MISSING; for MISSING, the system's
+    // words for a missing file in place of "NOFILE".
+    std::string Err;
+};
+
+void PrintTo(const TMistakeCase& mistake, std::ostream* out) {
+    *out << mistake.Name;
+}
+
+const TMistakeCase MistakeCases[] = {
+    {"TheAmountAfterTheFile",
+     {"SAVE", "500"},
+     2,
+     "",
+     "moneypatch: 'SAVE' is not a valid integer value. (the amount comes first, then the file)\n"},
+    {"TwoThingsThatAreNoAmount",
+     {"SAVE", "MISSING"},
+     2,
+     "",
+     "moneypatch: 'SAVE' is not a valid integer value.\n"},
+    {"AnOlderAmountThatIsNoNumber",
+     {"--was", "abc", "--in", "SAVE", "500", "SAVE"},
+     2,
+     "",
+     "moneypatch: 'abc' is not a valid integer value. (given to --was)\n"},
+    {"AValueThatIsNoNumber",
+     {"--to", "lots", "500", "SAVE"},
+     2,
+     "",
+     "moneypatch: 'lots' is not a valid integer value. (given to --to)\n"},
+    {"AnOlderCopyThatIsNotThere",
+     {"--was", "7", "--in", "MISSING", "500", "SAVE"},
+     2,
+     "",
+     "NOFILE; the older copy given to --in)\n"},
+    {"HexadecimalThatLooksDecimal",
+     {"$500", "SAVE"},
+     0,
+     Found,
+     "moneypatch: '$500' is hexadecimal: the amount 1280 in decimal\n"},
+    {"HexadecimalThatLooksDecimalGivenToTo",
+     {"--to", "x10", "1280", "SAVE"},
+     0,
+     Found,
+     "moneypatch: 'x10' is hexadecimal: the amount 16 in decimal\n"},
+    {"HexadecimalThatLooksDecimalQuietly", {"-q", "$500", "SAVE"}, 0, "", ""},
+    {"HexadecimalWithLetters",
+     {"$500A", "SAVE"},
+     1,
+     "The amount of money you specified is NOT present in the file!\n",
+     ""},
+};
+
+class MoneypatchMistakes : public MoneypatchCommand,
+                           public ::testing::WithParamInterface<TMistakeCase> {};
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+TEST_P(MoneypatchMistakes, EachIsToldForWhatItIs) {
+    const TMistakeCase& mistake = GetParam();
+    const std::string save = Folder.File("save.dat");
+    const std::string missing = Folder.File("missing.dat");
+    WriteBytes(save, Stored(1280));
+    std::vector<std::string> arguments;
+    for (const std::string& argument : mistake.Arguments)
+        arguments.push_back(argument == "SAVE" ? save : argument == "MISSING" ? missing : argument);
+
+    const Outcome outcome = Run(arguments);
+
+    std::string noFile = NoSuchFileLine(missing);
+    noFile.pop_back(); // its closing bracket, for the role to go before it
+    const std::string err = Replaced(
+        Replaced(Replaced(mistake.Err, "NOFILE", noFile), "SAVE", save), "MISSING", missing);
+    EXPECT_EQ(outcome.ExitCode, mistake.ExitCode);
+    EXPECT_EQ(outcome.Out, mistake.Out);
+    EXPECT_EQ(outcome.Err, err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, MoneypatchMistakes, ::testing::ValuesIn(MistakeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
