@@ -150,11 +150,20 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
     std::string backup;
     if (!commandLine.DryRun)
         backup = KeepBackup(commandLine, image, amount, value, olderSaves);
-    // Only a run that prints them needs the offsets kept: on a save full of the amount the
-    // list is as large as the save.
+    // Only a run that prints them needs the offsets: on a save full of the amount the list is
+    // as large as the save. A dry run prints each as it is found, and keeps none; a run that
+    // saves prints them once the save is done.
     const bool listed = (commandLine.DryRun || commandLine.Verbose) && !commandLine.Quiet;
-    const TPatchReport report = PatchMoneyNarrowed(
-        image.Bytes(), amount, olderSaves, listed ? TOffsets::Listed : TOffsets::Counted, value);
+    const bool printedAsFound = listed && commandLine.DryRun;
+    const TOffsetBatches printBatch = [](std::span<const std::uint32_t> offsets) {
+        for (std::size_t offset : offsets)
+            Print(OffsetLine(offset));
+    };
+    const TPatchReport report =
+        printedAsFound
+            ? PatchMoneyNarrowedHandingOver(image.Bytes(), amount, olderSaves, printBatch, value)
+            : PatchMoneyNarrowed(image.Bytes(), amount, olderSaves,
+                                 listed ? TOffsets::Listed : TOffsets::Counted, value);
     if (!commandLine.DryRun)
         Save(image, commandLine.Path, backup);
 
@@ -165,8 +174,7 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         return ExitNotFound;
     }
     if (listed) {
-        for (std::size_t offset : report.ReplacedOffsets)
-            Print(OffsetLine(offset));
+        printBatch(report.ReplacedOffsets);
         Print(CountLine(replaced, !commandLine.DryRun));
     } else if (!commandLine.DryRun) {
         Tell(commandLine, SFound);

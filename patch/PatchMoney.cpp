@@ -63,12 +63,14 @@ TCountedPatch PatchMoneyCountingRunFills(TScan scan, std::span<std::uint8_t> byt
 
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
                                     std::span<const TOlderSave> olderSaves, TOffsets offsets,
-                                    std::int32_t replacement) {
+                                    std::int32_t replacement, const TOffsetBatches* handOver) {
     // The last offset tried is size - 4.
-    if (offsets == TOffsets::Listed &&
+    if ((offsets == TOffsets::Listed || handOver) &&
         bytes.size() > std::size_t{std::numeric_limits<std::uint32_t>::max()} + 4)
         throw std::length_error("too large a buffer to list its offsets in 32 bits");
-    auto run = RunPass(scan, bytes, amount, replacement, pass::TNarrowing(olderSaves, offsets));
+    auto run =
+        RunPass(scan, bytes, amount, replacement, pass::TNarrowing(olderSaves, offsets, handOver));
+    run.Rule.HandOverTheRest();
     return {run.Rule.ReplacedCount, std::move(run.Rule.ReplacedOffsets), run.Rule.AmountMet};
 }
 
@@ -82,6 +84,15 @@ TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amou
                                 std::int32_t replacement) {
     static const TScan best = BestScan();
     return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves, offsets, replacement);
+}
+
+TPatchReport PatchMoneyNarrowedHandingOver(std::span<std::uint8_t> bytes, std::int32_t amount,
+                                           std::span<const TOlderSave> olderSaves,
+                                           const TOffsetBatches& handOver,
+                                           std::int32_t replacement) {
+    static const TScan best = BestScan();
+    return PatchMoneyNarrowedWith(best, bytes, amount, olderSaves, TOffsets::Counted, replacement,
+                                  &handOver);
 }
 
 // Before the first replacement the bytes are the original ones, so the pass replaces

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -48,6 +49,17 @@ TPatchReport PatchMoneyNarrowed(std::span<std::uint8_t> bytes, std::int32_t amou
                                 std::span<const TOlderSave> olderSaves,
                                 TOffsets offsets = TOffsets::Listed,
                                 std::int32_t replacement = ReplacementMoney);
+
+// Takes the offsets a pass replaces, a batch at a time, in ascending order.
+using TOffsetBatches = std::function<void(std::span<const std::uint32_t>)>;
+
+// The same pass, handing the offsets it replaces to `handOver` as they are found instead of
+// keeping them (the report's list stays empty): its memory stays the same however many there
+// are. Throws std::length_error as above.
+TPatchReport PatchMoneyNarrowedHandingOver(std::span<std::uint8_t> bytes, std::int32_t amount,
+                                           std::span<const TOlderSave> olderSaves,
+                                           const TOffsetBatches& handOver,
+                                           std::int32_t replacement = ReplacementMoney);
 
 // Whether PatchMoneyNarrowed would replace anything in `bytes`, which it only reads: lets
 // a backup be skipped when the run will change nothing.

@@ -105,8 +105,10 @@ public:
             return held;
         }
     };
-    TNarrowing(std::span<const TOlderSave> olderSaves, TOffsets offsets)
-        : Lists(offsets == TOffsets::Listed) {
+    // With `handOver`, the offsets go to it in batches as they are found instead of being kept.
+    TNarrowing(std::span<const TOlderSave> olderSaves, TOffsets offsets,
+               const TOffsetBatches* handOver = nullptr)
+        : Lists(offsets == TOffsets::Listed || handOver), HandOver(handOver) {
         for (const TOlderSave& older : olderSaves) {
             TOlder o{older.Bytes.data(), older.Bytes.size(), {}, StoredValue(older.Amount)};
             StoredBytes(older.Amount, o.Bytes);
@@ -131,14 +133,21 @@ public:
     void Replaced(std::size_t at) {
         ++ReplacedCount;
         if (Lists)
-            ReplacedOffsets.push_back(static_cast<std::uint32_t>(at));
+            List(at);
     }
     // Replaced at `first` and every fourth offset before `end`: counted in one step.
     void ReplacedEveryFourth(std::size_t first, std::size_t end) {
         ReplacedCount += (end - first) / 4;
         if (Lists)
             for (std::size_t at = first; at < end; at += 4)
-                ReplacedOffsets.push_back(static_cast<std::uint32_t>(at));
+                List(at);
+    }
+    // Hands over what is still kept, at the end of the pass.
+    void HandOverTheRest() {
+        if (HandOver && !ReplacedOffsets.empty())
+            (*HandOver)(ReplacedOffsets);
+        if (HandOver)
+            ReplacedOffsets.clear();
     }
     void FillingRun() {}
 
@@ -147,7 +156,19 @@ public:
     bool AmountMet = false;
 
 private:
+    // Offsets handed over at a time: 256 KiB of them.
+    static constexpr std::size_t Batch = 65536;
+
+    void List(std::size_t at) {
+        ReplacedOffsets.push_back(static_cast<std::uint32_t>(at));
+        if (HandOver && ReplacedOffsets.size() == Batch) {
+            (*HandOver)(ReplacedOffsets);
+            ReplacedOffsets.clear();
+        }
+    }
+
     bool Lists;
+    const TOffsetBatches* HandOver;
     std::vector<TOlder> Older;
 };
 

@@ -20,7 +20,8 @@ bool PatchMoneyWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amou
 TPatchReport PatchMoneyNarrowedWith(TScan scan, std::span<std::uint8_t> bytes, std::int32_t amount,
                                     std::span<const TOlderSave> olderSaves,
                                     TOffsets offsets = TOffsets::Listed,
-                                    std::int32_t replacement = ReplacementMoney);
+                                    std::int32_t replacement = ReplacementMoney,
+                                    const TOffsetBatches* handOver = nullptr);
 
 // PatchMoneyWith, also telling how many blocks of offsets were filled as one run of the
 // amount's byte rather than match by match: shows that the fast path for runs is taken.

@@ -199,9 +199,10 @@ TEST_F(MoneypatchConventions, ClosedPipeIsAWriteErrorNotASilentDeath) {
     EXPECT_EQ(ReadBytes(path), Stored(500));
 }
 
-// Enough memory for the image, not for the list of its 8 Mi offsets: the failure comes
-// from the standard library (an allocation, or a thread that cannot be started), and still
-// ends with a message and exit code 2, after the load and before anything is printed.
+// Enough memory for the image, not for the list of its 8 Mi offsets that a listing save
+// keeps until it has saved: the failure comes from the standard library (an allocation, or a
+// thread that cannot be started), and still ends with a message and exit code 2, after the
+// load and before anything is printed or written.
 // A sanitized program reserves more address space than the limits these tests set, and
 // cannot start under them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -215,12 +216,27 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
-    Outcome outcome = Run({"-n", "0", path}, WithPrefix("ulimit -v 70000; "));
+    Outcome outcome = Run({"-v", "0", path}, WithPrefix("ulimit -v 70000; "));
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "");
     EXPECT_TRUE(std::regex_match(
         outcome.Err, std::regex("moneypatch: (out of memory|unexpected failure: .+)\n")))
         << outcome.Err;
+    EXPECT_TRUE(ReadBytes(path) == zeros);
+}
+
+// A dry run prints each offset as it is found and keeps none: all 8 Mi of them are listed in
+// the memory that cannot hold their list (as the case above shows).
+TEST_F(MoneypatchConventions, DryRunKeepsNoListOfOffsets) {
+    SKIP_UNDER_AN_ADDRESS_SPACE_LIMIT();
+    const std::string path = Folder.File("zeros.dat");
+    const Bytes zeros(32u << 20, 0);
+    WriteBytes(path, zeros);
+    RunSetup setup = WithPrefix("ulimit -v 70000; ");
+    setup.StdoutRedirection = ">/dev/null";
+    Outcome outcome = Run({"-n", "0", path}, setup);
+    EXPECT_EQ(outcome.ExitCode, 0);
+    EXPECT_EQ(outcome.Err, "");
     EXPECT_TRUE(ReadBytes(path) == zeros);
 }
 

@@ -89,6 +89,22 @@ protected:
                 ASSERT_TRUE(got.ReplacedOffsets.empty()) << where();
             ASSERT_EQ(actual, expected) << where();
         }
+        // Handed over as they are found: the same offsets, in batches, none kept.
+        Bytes actual = input;
+        std::vector<std::uint32_t> handed;
+        std::size_t largestBatch = 0;
+        const TOffsetBatches handOver = [&](std::span<const std::uint32_t> batch) {
+            EXPECT_FALSE(batch.empty());
+            largestBatch = std::max(largestBatch, batch.size());
+            handed.insert(handed.end(), batch.begin(), batch.end());
+        };
+        const TPatchReport got = PatchMoneyNarrowedWith(GetParam(), actual, amount, olderSaves,
+                                                        TOffsets::Counted, value, &handOver);
+        ASSERT_EQ(handed, wanted.ReplacedOffsets) << what << ", handed over";
+        ASSERT_TRUE(got.ReplacedOffsets.empty()) << what << ", handed over";
+        ASSERT_LE(largestBatch, std::size_t{65536}) << what << ", handed over";
+        ASSERT_EQ(got.ReplacedCount, wanted.ReplacedCount) << what << ", handed over";
+        ASSERT_EQ(actual, expected) << what << ", handed over";
     }
     void ExpectSameWithEveryOlderSet(const Bytes& input, std::int32_t amount, const char* what,
                                      std::mt19937& random, std::int32_t value = ReplacementMoney) {
@@ -179,6 +195,11 @@ TEST_P(NarrowedScan, MatchesThePlainLoopOnALargeRandomBuffer) {
         input[at] = 0xF4, input[at + 1] = 0x01, input[at + 2] = 0, input[at + 3] = 0;
     }
     ExpectSameWithEveryOlderSet(input, 500, "random", random);
+}
+
+// A quarter of a million places, as a save of zeros has: handed over in several batches.
+TEST_P(NarrowedScan, MatchesThePlainLoopOnABufferOfTheAmountOnly) {
+    ExpectSameAsReference(Bytes(1 << 20, 0), 0, {}, "zeros");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, NarrowedScan,
