@@ -75,6 +75,19 @@ const TOption& ShortOption(char letter) {
     throw EUsageError("invalid option -- " + Quoted(std::string_view(&letter, 1)));
 }
 
+// A Windows switch ("/b") among the operands, where an option was meant: what to write.
+std::string SwitchHint(const std::vector<std::string>& operands) {
+    for (const std::string& operand : operands) {
+        if (operand.size() != 2 || operand[0] != '/')
+            continue;
+        for (const TOption& option : Options)
+            if (option.Short != 0 && option.Short == operand[1])
+                return std::string(" (options start with -: ") + Quoted("-" + operand.substr(1)) +
+                       ", not " + Quoted(operand) + ")";
+    }
+    return {};
+}
+
 class TParser {
 public:
     explicit TParser(const std::vector<std::string>& arguments) : Arguments(arguments) {}
@@ -207,7 +220,7 @@ private:
         if (operands.size() == 1)
             throw EUsageError("missing FILE operand after " + Quoted(operands[0]));
         if (operands.size() > 2)
-            throw EUsageError("extra operand " + Quoted(operands[2]));
+            throw EUsageError("extra operand " + Quoted(operands[2]) + SwitchHint(operands));
         Result.AmountText = operands[0];
         Result.Path = operands[1];
     }

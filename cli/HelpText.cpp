@@ -14,8 +14,14 @@ const char* const HelpText =
     "\n"
     "AMOUNT, OLD and VALUE are read as the window's entry reads them: leading spaces,\n"
     "then a decimal number with an optional sign, from -2147483648 to 2147483647, or\n"
+#ifdef _WIN32
+    "a hexadecimal one up to FFFFFFFF behind $, x or 0x. In PowerShell write 0x1F4,\n"
+    "since $ starts a variable there; cmd takes $1F4 as it is. An argument starting\n"
+    "with - and a digit is an amount.\n"
+#else
     "a hexadecimal one up to FFFFFFFF behind $, x or 0x. In a shell, quote the $ form\n"
     "('$1F4') or write 0x1F4. An argument starting with - and a digit is an amount.\n"
+#endif
     "\n"
     "Options:\n"
     "  -n, --dry-run           list the offsets that would be replaced; write nothing\n"
@@ -30,8 +36,13 @@ const char* const HelpText =
     "  -h, --help              display this help and exit\n"
     "      --version           output version information and exit\n"
     "\n"
+#ifdef _WIN32
+    "Options start with - (as -b), not / (as /b), and may come before or after the\n"
+    "operands; -- ends them. A lone /? also displays this help.\n"
+#else
     "Options may come before or after the operands; -- ends them. On Windows, a\n"
     "lone /? also displays this help.\n"
+#endif
     "\n"
     "The lists of --dry-run and --verbose give each place on a line of its own: its\n"
     "offset in FILE in hexadecimal, then the same offset in decimal, as in\n"
@@ -51,7 +62,11 @@ const char* const HelpText =
     "\n"
     "The default is existing. A simple backup is replaced by the next one; a\n"
     "numbered one never is. To undo a patch, put the backup back in its place:\n"
+#ifdef _WIN32
+    "copy slot1.sav.bak slot1.sav\n"
+#else
     "mv slot1.sav.bak slot1.sav\n"
+#endif
     "\n"
     "Patching only the money:\n"
     "A common amount such as 500 may also be stored as an item count or a price.\n"
@@ -71,7 +86,11 @@ const char* const HelpText =
     "  moneypatch -n 500 slot1.sav       list where 500 is, change nothing\n"
     "  moneypatch -b 500 slot1.sav       then replace every 500, keep slot1.sav.bak\n"
     "  moneypatch -n 0x1F4 slot1.sav     the same look, the amount in hexadecimal\n"
+#ifdef _WIN32
+    "  copy slot1.sav slot1-copy.sav     then spend 150 in the game, save again\n"
+#else
     "  cp slot1.sav slot1-copy.sav       then spend 150 in the game, save again\n"
+#endif
     "  moneypatch -n --was 500 --in slot1-copy.sav 350 slot1.sav\n"
     "                                    list only where 500 became 350\n"
     "  moneypatch -b --was 500 --in slot1-copy.sav 350 slot1.sav\n"

@@ -1,5 +1,7 @@
 #include "Output.h"
 
+#include "StreamText.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -40,15 +42,15 @@ void Print(std::string_view text) {
         return;
     AnythingPrinted = true;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (!WriteText(stdout, text))
         NoteFailure(errno);
 }
 
 // Builds no string of its own: it also reports running out of memory.
 void Complain(std::string_view message) {
-    std::fputs("moneypatch: ", stderr);
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fputc('\n', stderr);
+    WriteText(stderr, "moneypatch: ");
+    WriteText(stderr, message);
+    WriteText(stderr, "\n");
 }
 
 int FinishOutput(int exitCode) {

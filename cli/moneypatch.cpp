@@ -7,6 +7,7 @@
 #include "Output.h"
 #include "ProgramArguments.h"
 #include "RunModes.h"
+#include "StreamText.h"
 
 #include <cstdio>
 #include <exception>
@@ -32,7 +33,7 @@ int Run(int argc, char** argv) {
         }
     } catch (const EUsageError& error) {
         Complain(error.what());
-        std::fputs(UsageHint, stderr);
+        WriteText(stderr, UsageHint);
     } catch (const moneypatch::Exception& error) {
         Complain(ExplainedMessage(error.Message, error.Reason));
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,8 @@ namespace moneypatch {
 
 inline constexpr std::string_view SReasonReadOnly = "the file is read-only";
 inline constexpr std::string_view SReasonNotAFile = "not an ordinary file";
+// The words Linux has for it; Windows says only that access is denied.
+inline constexpr std::string_view SReasonFolder = "Is a directory";
 inline constexpr std::string_view SReasonLocked = "another program is using it";
 inline constexpr std::string_view SReasonChanged = "another program changed it since it was loaded";
 inline constexpr std::string_view SReasonGone = "it was deleted or renamed since it was loaded";

@@ -91,6 +91,25 @@ TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
     }
 }
 
+// The help's commands are the ones the system's own shell takes: on Windows copy, not cp or mv,
+// and no single quotes, which cmd passes on as part of the argument.
+TEST_F(MoneypatchConventions, HelpSpeaksTheSystemsShell) {
+    const std::string help = Run({"--help"}).Out;
+#ifdef _WIN32
+    const std::vector<std::string> wanted = {"\ncopy slot1.sav.bak slot1.sav\n",
+                                             "\n  copy slot1.sav slot1-copy.sav ", "0x1F4"};
+    const std::vector<std::string> unwanted = {"'$1F4'", "\nmv ", " cp "};
+#else
+    const std::vector<std::string> wanted = {"\nmv slot1.sav.bak slot1.sav\n",
+                                             "\n  cp slot1.sav slot1-copy.sav ", "'$1F4'"};
+    const std::vector<std::string> unwanted = {"\ncopy "};
+#endif
+    for (const std::string& text : wanted)
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    for (const std::string& text : unwanted)
+        EXPECT_EQ(help.find(text), std::string::npos) << text;
+}
+
 TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
     Outcome help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);

@@ -16,8 +16,7 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     if (!fd || fstat(fd.Get(), &info) != 0)
         RaiseCannotOpen(path, LastSystemReason());
     if (!S_ISREG(info.st_mode))
-        RaiseCannotOpen(path, S_ISDIR(info.st_mode) ? SystemReason(EISDIR)
-                                                    : std::string(SReasonNotAFile));
+        RaiseCannotOpen(path, std::string(S_ISDIR(info.st_mode) ? SReasonFolder : SReasonNotAFile));
     // Others may read meanwhile; a writer holding a lock of either kind keeps us out.
     if (!LockAgainstOthers(fd.Get(), TLockKind::Shared))
         RaiseCannotOpen(path, std::string(SReasonLocked));

@@ -56,8 +56,7 @@ const TErrorCase ErrorCases[] = {
          fs::create_directory(PathFromUtf8(f.File("folder.sav")));
          return Load(f.File("folder.sav"));
      },
-     "folder.sav",
-     {}},
+     "folder.sav", SReasonFolder},
     {"SavingOverAReadOnlyFile",
      [](const TempFolder& f) {
          WriteBytes(f.File("read-only.sav"), {1, 2, 3, 4});

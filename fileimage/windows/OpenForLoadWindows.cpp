@@ -14,6 +14,11 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     UniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
     if (!file) {
         const DWORD error = GetLastError();
+        // A folder cannot be opened as a file at all: access is denied, Windows says.
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            RaiseCannotOpen(path, std::string(SReasonFolder));
         RaiseCannotOpen(path,
                         IsHeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
     }

@@ -1,0 +1,57 @@
+#include "StreamText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <io.h>
+#include <new>
+#include <string>
+#include <windows.h>
+
+namespace moneypatch::cli {
+namespace {
+
+// The console behind `stream`, or null when it goes to a file or a pipe.
+HANDLE ConsoleOf(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+std::wstring Wide(std::string_view text) {
+    if (text.empty())
+        return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+} // namespace
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+    const HANDLE console = ConsoleOf(stream);
+    if (!console)
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // Whatever went through the stream's buffer goes first.
+    std::fflush(stream);
+    std::wstring wide;
+    try {
+        wide = Wide(text);
+    } catch (const std::bad_alloc&) {
+        // Out of memory, which may be the very thing to report: the bytes as they are.
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    }
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const auto left = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+        if (!WriteConsoleW(console, wide.data() + done, left, &written, nullptr) || written == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace moneypatch::cli
