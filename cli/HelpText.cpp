@@ -49,7 +49,7 @@ const char* const HelpText =
     "\"0x0000a3f0 41968\"; a last line counts them.\n"
     "\n"
     "Backups:\n"
-    "A backup is made only when something will be replaced, so running the command\n"
+    "A backup is made only when FILE's bytes will change, so running the command\n"
     "again over a patched save leaves the backup alone. The backup suffix is .bak,\n"
     "unless set with --suffix or SIMPLE_BACKUP_SUFFIX. The version control method\n"
     "may be selected via the --backup option or through the VERSION_CONTROL\n"
