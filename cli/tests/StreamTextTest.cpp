@@ -1,0 +1,54 @@
+// Names outside ASCII reach a Windows console as the letters they are, not as the UTF-8 bytes
+// read in the console's code page; a file gets the UTF-8 bytes themselves.
+#include "StreamText.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <windows.h>
+
+using namespace moneypatch::cli;
+using namespace moneypatch::testing;
+
+namespace {
+
+const std::string Name = "Spielstand \xC3\xA4.sav"; // "Spielstand ä.sav" in UTF-8
+
+TEST(StreamText, AConsoleShowsTheLettersOfAName) {
+    // The test's own console where it has none; one it has already does as well.
+    if (!AllocConsole()) {
+        FreeConsole();
+        AllocConsole();
+    }
+    // A screen of its own, so that nothing else written to the console is read back.
+    const HANDLE screen =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (screen == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no console can be had here (error " << GetLastError() << ")";
+    ASSERT_TRUE(SetConsoleActiveScreenBuffer(screen));
+    // As a console gives a program its output: open for reading and writing.
+    std::FILE* console = _wfopen(L"CONOUT$", L"r+");
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(WriteText(console, Name));
+    std::fclose(console);
+
+    wchar_t shown[32] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, shown, 16, {0, 0}, &read));
+    EXPECT_EQ(std::wstring(shown, read), L"Spielstand \u00E4.sav");
+    CloseHandle(screen);
+}
+
+TEST(StreamText, AFileGetsUtf8) {
+    TempFolder folder;
+    const std::string path = folder.File("out.txt");
+    std::FILE* file = _wfopen(PathFromUtf8(path).c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WriteText(file, Name));
+    std::fclose(file);
+    const Bytes bytes = ReadBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Name);
+}
+
+} // namespace
