@@ -44,9 +44,10 @@ const char* const HelpText =
     "lone /? also displays this help.\n"
 #endif
     "\n"
-    "The lists of --dry-run and --verbose give each place on a line of its own: its\n"
-    "offset in FILE in hexadecimal, then the same offset in decimal, as in\n"
-    "\"0x0000a3f0 41968\"; a last line counts them.\n"
+    "The lists of --dry-run and --verbose start with the amount searched for, in\n"
+    "decimal and in hexadecimal (\"Searching for 500 ($1F4):\"), then give each place\n"
+    "on a line of its own: its offset in FILE in hexadecimal, then the same offset in\n"
+    "decimal, as in \"0x0000a3f0 41968\"; a last line counts them.\n"
     "\n"
     "Backups:\n"
     "A backup is made only when FILE's bytes will change, so running the command\n"

@@ -10,6 +10,7 @@
 #include "PatchFileImage.h"
 
 #include <charconv>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,6 +109,25 @@ std::string OffsetLine(std::size_t offset) {
     return line;
 }
 
+// "500 ($1F4)": an amount in both the ways it may be written.
+std::string BothForms(std::int32_t amount) {
+    char hex[16];
+    const char* end =
+        std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(amount), 16).ptr;
+    std::string upper(hex, static_cast<std::size_t>(end - hex));
+    for (char& c : upper)
+        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    return std::to_string(amount) + " ($" + upper + ")";
+}
+
+// The line a list starts with: what is searched for, and what is written where --to says.
+std::string AmountLine(std::int32_t amount, std::optional<std::int32_t> value) {
+    std::string line = "Searching for " + BothForms(amount);
+    if (value)
+        line += ", to write " + BothForms(*value);
+    return line + ":\n";
+}
+
 // "3 places would be replaced." before a dry run's end, "3 places were replaced." after a save.
 std::string CountLine(std::size_t count, bool saved) {
     const char* const verb = saved ? (count == 1 ? " was" : " were") : " would be";
@@ -159,6 +179,8 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         for (std::size_t offset : offsets)
             Print(OffsetLine(offset));
     };
+    if (listed)
+        Print(AmountLine(amount, commandLine.ValueText ? std::optional(value) : std::nullopt));
     const TPatchReport report =
         printedAsFound
             ? PatchMoneyNarrowedHandingOver(image.Bytes(), amount, olderSaves, printBatch, value)

@@ -78,7 +78,7 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
             arguments.insert(arguments.end(), {c.Amount, path});
             Outcome outcome = MoneypatchCommand::Run(arguments);
             EXPECT_EQ(outcome.ExitCode, found ? 0 : 1) << c.Name << ", " << run.Options[0];
-            EXPECT_EQ(outcome.Out, run.Out) << c.Name << ", " << run.Options[0];
+            EXPECT_EQ(WithoutAmountLine(outcome.Out), run.Out) << c.Name << ", " << run.Options[0];
             EXPECT_EQ(outcome.Err, "") << c.Name << ", " << run.Options[0];
             EXPECT_EQ(ReadBytes(path), run.Writes ? expected : c.Save)
                 << c.Name << ", " << run.Options[0];
@@ -123,7 +123,7 @@ TEST_F(MoneypatchChosenValue, VerboseListsWhatWasReplacedAndCountsIt) {
         arguments.insert(arguments.end(), {"500", path});
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Options[0];
-        EXPECT_EQ(outcome.Out, c.Out) << c.Options[0];
+        EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Out) << c.Options[0];
         EXPECT_EQ(outcome.Err, "") << c.Options[0];
         EXPECT_EQ(ReadBytes(path), c.After) << c.Options[0];
     }

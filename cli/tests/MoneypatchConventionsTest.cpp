@@ -221,7 +221,7 @@ TEST_F(MoneypatchConventions, ClosedPipeIsAWriteErrorNotASilentDeath) {
 // Enough memory for the image, not for the list of its 8 Mi offsets that a listing save
 // keeps until it has saved: the failure comes from the standard library (an allocation, or a
 // thread that cannot be started), and still ends with a message and exit code 2, after the
-// load and before anything is printed or written.
+// load and before anything but the amount is printed, and nothing is written.
 // A sanitized program reserves more address space than the limits these tests set, and
 // cannot start under them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -237,7 +237,7 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
     WriteBytes(path, zeros);
     Outcome outcome = Run({"-v", "0", path}, WithPrefix("ulimit -v 70000; "));
     EXPECT_EQ(outcome.ExitCode, 2);
-    EXPECT_EQ(outcome.Out, "");
+    EXPECT_EQ(outcome.Out, "Searching for 0 ($0):\n");
     EXPECT_TRUE(std::regex_match(
         outcome.Err, std::regex("moneypatch: (out of memory|unexpected failure: .+)\n")))
         << outcome.Err;

@@ -1,6 +1,7 @@
 // The mistakes a player makes on the command line, each told for what it is: the amount after
-// the file, an option's amount that is no number, an older copy that is not there, and
-// hexadecimal that reads as a decimal number too.
+// the file, an option's amount that is no number, an older copy that is not there, a Windows
+// switch, and hexadecimal that reads as a decimal number too, which a list also shows both
+// ways.
 #include "MoneypatchProcess.h"
 
 using namespace moneypatch::testing;

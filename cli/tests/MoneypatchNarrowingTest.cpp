@@ -127,7 +127,7 @@ TEST_F(MoneypatchNarrowing, OnlyPlacesEveryOlderSaveHeldAreReplaced) {
         const std::vector<std::string> arguments = WriteCase(Folder, c);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, Replaces(c) ? 0 : 1) << c.Name;
-        EXPECT_EQ(outcome.Out, Replaces(c) ? Found : c.Listed) << c.Name;
+        EXPECT_EQ(WithoutAmountLine(outcome.Out), Replaces(c) ? Found : c.Listed) << c.Name;
         EXPECT_EQ(outcome.Err, "") << c.Name;
         EXPECT_EQ(ReadBytes(Folder.File("save.sav")), c.Expected) << c.Name;
         for (std::size_t i = 0; i < c.Older.size(); ++i)
@@ -143,7 +143,7 @@ TEST_F(MoneypatchNarrowing, DryRunShowsWhichPlacesSurvive) {
         arguments.insert(arguments.begin(), "-n");
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, Replaces(c) ? 0 : 1) << c.Name;
-        EXPECT_EQ(outcome.Out, c.Listed) << c.Name;
+        EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Listed) << c.Name;
         EXPECT_EQ(ReadBytes(Folder.File("save.sav")), c.Save) << c.Name;
     }
 }

@@ -68,7 +68,7 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
         arguments.push_back(path);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Name;
-        EXPECT_EQ(outcome.Out, c.Out) << c.Name;
+        EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Out) << c.Name;
         EXPECT_EQ(outcome.Err, "") << c.Name;
         EXPECT_EQ(ReadBytes(path), c.Save) << c.Name;
         EXPECT_EQ(fs::last_write_time(PathFromUtf8(path)), longAgo) << c.Name;

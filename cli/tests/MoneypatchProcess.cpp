@@ -124,4 +124,11 @@ std::string NoSuchFileLine(const std::string& path) {
     return "moneypatch: Cannot open file " + path + ". (" + reason + ")";
 }
 
+std::string WithoutAmountLine(const std::string& out) {
+    if (!out.starts_with("Searching for "))
+        return out;
+    const std::size_t end = out.find('\n');
+    return end == std::string::npos ? std::string() : out.substr(end + 1);
+}
+
 } // namespace moneypatch::testing

@@ -47,6 +47,9 @@ inline RunSetup WithPrefix(std::string prefix) {
     return setup;
 }
 
+// A list's output without its first line, the amount searched for ("Searching for 500 ($1F4):").
+std::string WithoutAmountLine(const std::string& out);
+
 // The four stored bytes of an amount, least significant first.
 Bytes Stored(std::int32_t amount);
 // The parts one after another.
