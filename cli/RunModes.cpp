@@ -82,7 +82,7 @@ std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text
     } catch (EConvertError& error) {
         if (!role.empty())
             error.Reason = std::string(role);
-        else if (IsAmount(commandLine.Path))
+        else if (!MoneyAmountOutOfRange(text) && IsAmount(commandLine.Path))
             error.Reason = "the amount comes first, then the file";
         throw;
     }

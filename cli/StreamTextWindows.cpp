@@ -11,10 +11,24 @@ namespace moneypatch::cli {
 namespace {
 
 // The console behind `stream`, or null when it goes to a file or a pipe.
-HANDLE ConsoleOf(std::FILE* stream) {
+HANDLE AskConsoleOf(std::FILE* stream) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// Asked once for standard output and standard error, which a long list writes to millions of
+// times; any other stream each time, since another may take its place once it is closed.
+HANDLE ConsoleOf(std::FILE* stream) {
+    if (stream == stdout) {
+        static const HANDLE console = AskConsoleOf(stream);
+        return console;
+    }
+    if (stream == stderr) {
+        static const HANDLE console = AskConsoleOf(stream);
+        return console;
+    }
+    return AskConsoleOf(stream);
 }
 
 std::wstring Wide(std::string_view text) {
@@ -44,8 +58,14 @@ bool WriteText(std::FILE* stream, std::string_view text) {
     }
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
-        const auto left = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
-        if (!WriteConsoleW(console, wide.data() + done, left, &written, nullptr) || written == 0) {
+        std::size_t left = std::min<std::size_t>(wide.size() - done, 16384);
+        // A pair of surrogates goes in one piece.
+        if (left < wide.size() - done && wide[done + left - 1] >= 0xD800 &&
+            wide[done + left - 1] <= 0xDBFF)
+            --left;
+        if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(left), &written,
+                           nullptr) ||
+            written == 0) {
             errno = EIO;
             return false;
         }

@@ -103,8 +103,16 @@ std::optional<TDigits> DigitsOf(std::string_view text) {
 
 bool HexadecimalLooksDecimal(std::string_view text) {
     const auto digits = DigitsOf(text);
-    return digits && digits->Hexadecimal && !digits->Digits.empty() &&
-           digits->Digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits || !digits->Hexadecimal || digits->Digits.empty() ||
+        digits->Digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    // "0x" is the C programmer's way, and means hexadecimal to whoever writes it.
+    const std::string_view mark = text.substr(text.find_first_not_of(' '), 1);
+    if (mark == "0")
+        return false;
+    // One digit after any zeros reads the same either way.
+    const std::size_t first = digits->Digits.find_first_not_of('0');
+    return first != std::string_view::npos && digits->Digits.size() - first > 1;
 }
 
 bool MoneyAmountOutOfRange(std::string_view text) {

@@ -15,8 +15,8 @@ std::int32_t ParseMoneyAmount(std::string_view text);
 // outside its range: decimal -2147483648 to 2147483647, hexadecimal up to FFFFFFFF.
 bool MoneyAmountOutOfRange(std::string_view text);
 
-// Whether `text` is a hexadecimal amount whose digits would make a decimal number too ("$500",
-// "x10"): it is easily taken for the decimal one, which it is not.
+// Whether `text` is a hexadecimal amount behind "$" or "x" whose digits would make another,
+// decimal number too ("$500", "x10"): it is easily taken for the decimal one, which it is not.
 bool HexadecimalLooksDecimal(std::string_view text);
 
 } // namespace moneypatch

@@ -9,6 +9,8 @@ using namespace moneypatch::testing;
 namespace {
 
 const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)\n";
+const std::string Usage = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
+                          "Try 'moneypatch --help' for more information.\n";
 
 struct TMistakeCase {
     const char* Name;
@@ -51,6 +53,39 @@ const TMistakeCase MistakeCases[] = {
      2,
      "",
      "NOFILE; the older copy given to --in)\n"},
+    {"AWindowsSwitch",
+     {"500", "SAVE", "/b"},
+     2,
+     "",
+     "moneypatch: extra operand '/b' (options start with -: '-b', not '/b')\n" + Usage},
+    {"AWindowsSwitchFirst",
+     {"/n", "500", "SAVE"},
+     2,
+     "",
+     "moneypatch: extra operand 'SAVE' (options start with -: '-n', not '/n')\n" + Usage},
+    {"AFileNamedLikeNoSwitch",
+     {"500", "SAVE", "/x"},
+     2,
+     "",
+     "moneypatch: extra operand '/x'\n" + Usage},
+    // A list says first what it searches for, both ways, and what it writes where --to says.
+    {"ADryRunSaysTheAmountBothWays",
+     {"-n", "1280", "SAVE"},
+     0,
+     "Searching for 1280 ($500):\n0x00000000 0\n1 place would be replaced.\n",
+     ""},
+    {"ANegativeAmountBothWays",
+     {"-n", "-7", "SAVE"},
+     1,
+     "Searching for -7 ($FFFFFFF9):\nThe amount of money you specified is NOT present in the "
+     "file!\n",
+     ""},
+    {"AListedSaveSaysTheAmountAndTheValue",
+     {"-v", "--to", "-2", "$500", "SAVE"},
+     0,
+     "Searching for 1280 ($500), to write -2 ($FFFFFFFE):\n0x00000000 0\n"
+     "1 place was replaced.\n",
+     "moneypatch: '$500' is hexadecimal: the amount 1280 in decimal\n"},
     {"HexadecimalThatLooksDecimal",
      {"$500", "SAVE"},
      0,
@@ -62,6 +97,13 @@ const TMistakeCase MistakeCases[] = {
      Found,
      "moneypatch: 'x10' is hexadecimal: the amount 16 in decimal\n"},
     {"HexadecimalThatLooksDecimalQuietly", {"-q", "$500", "SAVE"}, 0, "", ""},
+    // Read either way, the same number: nothing to say.
+    {"HexadecimalOfOneDigit",
+     {"$5", "SAVE"},
+     1,
+     "The amount of money you specified is NOT present in the file!\n",
+     ""},
+    {"HexadecimalWrittenTheCProgrammersWay", {"0x500", "SAVE"}, 0, Found, ""},
     {"HexadecimalWithLetters",
      {"$500A", "SAVE"},
      1,

@@ -47,7 +47,8 @@ inline RunSetup WithPrefix(std::string prefix) {
     return setup;
 }
 
-// A list's output without its first line, the amount searched for ("Searching for 500 ($1F4):").
+// A run's output without the line a list starts with, the amount searched for ("Searching for
+// 500 ($1F4):"), where there is one; what that line says is tested on its own.
 std::string WithoutAmountLine(const std::string& out);
 
 // The four stored bytes of an amount, least significant first.

@@ -27,6 +27,8 @@ TEST(StreamText, AConsoleShowsTheLettersOfAName) {
     if (screen == INVALID_HANDLE_VALUE)
         GTEST_SKIP() << "no console can be had here (error " << GetLastError() << ")";
     ASSERT_TRUE(SetConsoleActiveScreenBuffer(screen));
+    // A code page of its own, which UTF-8 bytes written as they are would come out wrong in.
+    SetConsoleOutputCP(437);
     // As a console gives a program its output: open for reading and writing.
     std::FILE* console = _wfopen(L"CONOUT$", L"r+");
     ASSERT_NE(console, nullptr);

@@ -98,10 +98,11 @@ const Case Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Entries, ParseMoneyAmountTable, testing::ValuesIn(Cases));
 
 // Hexadecimal written with decimal digits only is the one easily misread.
-TEST(HexadecimalLooksDecimal, OnlyHexadecimalWithDecimalDigits) {
-    for (const char* text : {"$500", " x10", "X0", "0x99", "0X123"})
+TEST(HexadecimalLooksDecimal, OnlyHexadecimalThatReadsAsAnotherDecimalNumber) {
+    for (const char* text : {"$500", " x10", "X010", "$99"})
         EXPECT_TRUE(HexadecimalLooksDecimal(text)) << text;
-    for (const char* text : {"500", "-500", "$1F4", "xA", "0x", "$", "", "0", "5x"})
+    for (const char* text :
+         {"500", "-500", "$1F4", "xA", "0x500", "0X123", "$5", "$0009", "x0", "$", "", "5x"})
         EXPECT_FALSE(HexadecimalLooksDecimal(text)) << text;
 }
 
