@@ -27,7 +27,9 @@ constexpr std::string_view SNoneSurvived =
     "save held its old amount.\n";
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text).push_back('\'');
+    return quoted;
 }
 
 void Tell(const TCommandLine& commandLine, std::string_view message) {
