@@ -79,6 +79,10 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRAMBLECOURT_MAINTAINER})
+    # The desktop's own file chooser instead of Qt's widget dialog: GTK's, and the desktop
+    # portal's (Flatpak-style desktops, KDE).
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+        "qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme")
     # Directories as Debian's policy wants them, whatever the umask of the build.
     set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
         OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -225,6 +225,21 @@ TEST_F(QtWindow, EnterAndEscapeInTheEntryRunNothing) {
     EXPECT_FALSE(static_cast<QPushButton*>(Widget(Form1->Button3))->autoDefault());
 }
 
+// Enter, the keypad's Enter and Space on a focused GO run it, as on Windows.
+TEST_F(QtWindow, EnterOrSpaceOnAFocusedGoRunsIt) {
+    QTest::keyClicks(Widget(Form1->Edit1), "500");
+    QWidget* button = Widget(Form1->Button3);
+    std::size_t opened = 0;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        button->setFocus();
+        QTest::keyClick(button, key);
+        // A pressed button's click comes after a short animation.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Windows->DialogsOpened.size() == opened + 1; }))
+            << "key " << key;
+        opened = Windows->DialogsOpened.size();
+    }
+}
+
 TEST_F(QtWindow, TypedEntryReachesTheCommandAsTyped) {
     QTest::keyClicks(Widget(Form1->Edit1), "  $1F4 ");
     EXPECT_EQ(Form1->Edit1->Text(), "  $1F4 ");

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -94,11 +95,37 @@ void TEdit::SetText(const std::string& text) {
     As<QLineEdit>(Handle())->setText(FromUtf8(text));
 }
 
+namespace {
+
+// Enter on a focused button presses it, as on Windows; Qt's own button takes only Space
+// unless it is a default button, which would also take Enter from the entry.
+class TEnterPressesFocusedButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || held != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        static_cast<QPushButton*>(watched)->animateClick();
+        return true;
+    }
+};
+
+} // namespace
+
 TButton::TButton(TWinControl* parent) : TWinControl(parent, MakeChild<QPushButton>(parent)) {
     auto* button = As<QPushButton>(Handle());
     // Neither default nor auto-default: Enter in the entry must not press it.
     button->setAutoDefault(false);
     button->setDefault(false);
+    // Owned by the button: it goes with it.
+    button->installEventFilter(new TEnterPressesFocusedButton(button));
     QObject::connect(button, &QPushButton::clicked, [this] { Application->HandleEvent(OnClick); });
 }
 
