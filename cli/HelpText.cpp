@@ -105,6 +105,11 @@ const char* const VersionText =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char* const UsageHint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
+#ifdef _WIN32
+                              // cmd passes single quotes on as part of the command.
+                              "Try moneypatch --help for more information.\n";
+#else
                               "Try 'moneypatch --help' for more information.\n";
+#endif
 
 } // namespace moneypatch::cli

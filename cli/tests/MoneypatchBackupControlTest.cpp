@@ -9,8 +9,7 @@ namespace {
 using MoneypatchBackupControl = MoneypatchCommand;
 
 const std::string NotPresent = "The amount of money you specified is NOT present in the file!\n";
-const std::string Hint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
-                         "Try 'moneypatch --help' for more information.\n";
+const std::string Hint = UsageLines;
 const std::string ValidWords = "Valid arguments are:\n"
                                "  - 'none', 'off'\n"
                                "  - 'simple', 'never'\n"

@@ -78,8 +78,7 @@ TEST_F(MoneypatchCommand, ReadOnlyFileIsACreateErrorAndStaysIntact) {
 }
 
 TEST_F(MoneypatchCommand, WrongNumberOfOperandsGivesUsage) {
-    const std::string hint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
-                             "Try 'moneypatch --help' for more information.\n";
+    const std::string hint = UsageLines;
     const std::string path = Folder.File("save.dat");
     const Bytes original{0xF4, 0x01, 0, 0};
     WriteBytes(path, original);

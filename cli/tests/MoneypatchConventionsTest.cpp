@@ -19,8 +19,7 @@ namespace {
 using MoneypatchConventions = MoneypatchCommand;
 
 const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)\n";
-const std::string Hint = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
-                         "Try 'moneypatch --help' for more information.\n";
+const std::string Hint = UsageLines;
 const Bytes Patched = Stored(99999999);
 
 TEST_F(MoneypatchConventions, OptionsGoAnywhereBeforeDoubleDash) {

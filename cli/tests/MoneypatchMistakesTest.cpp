@@ -9,8 +9,7 @@ using namespace moneypatch::testing;
 namespace {
 
 const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)\n";
-const std::string Usage = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
-                          "Try 'moneypatch --help' for more information.\n";
+const std::string Usage = UsageLines;
 
 struct TMistakeCase {
     const char* Name;

@@ -47,6 +47,15 @@ inline RunSetup WithPrefix(std::string prefix) {
     return setup;
 }
 
+// The two lines a usage error ends with; on Windows with no single quotes, which cmd would
+// pass on as part of the command.
+inline const std::string UsageLines = "Usage: moneypatch [OPTION]... AMOUNT FILE\n"
+#ifdef _WIN32
+                                      "Try moneypatch --help for more information.\n";
+#else
+                                      "Try 'moneypatch --help' for more information.\n";
+#endif
+
 // A run's output without the line a list starts with, the amount searched for ("Searching for
 // 500 ($1F4):"), where there is one; what that line says is tested on its own.
 std::string WithoutAmountLine(const std::string& out);
