@@ -14,6 +14,9 @@ source script/volumes
     exit 1
 }
 kinds=("$@")
+runs=7
+# Room for every run's save of 64 MiB on the loop images.
+export VOLUME_SIZE=1200M
 ((${#kinds[@]})) || kinds=(ext4 xfs btrfs exfat fat ntfs sshfs)
 
 # A release build of its own, so the test build is left as it is.
@@ -53,22 +56,27 @@ for kind in "${kinds[@]}"; do
     for size in 1 64; do
         pristine=$mnt/pristine.sav
         cp "$work/pristine-$size.sav" "$pristine"
+        # Every run saves a file of its own, all written and synced in one batch and last
+        # changed more than two seconds before the first run, as a save the game wrote earlier:
+        # a file changed just before its load is read again before it is saved over. The runs
+        # then follow one another, as on a machine in use (see "Memory" in docs/speed.md).
+        for run in $(seq 0 "$runs"); do
+            cp --reflink=never "$pristine" "$mnt/save-$run.sav"
+        done
         sync
-        # Each run starts from the unpatched save, written and synced before the clock starts,
-        # and last changed more than two seconds before it, as a save the game wrote earlier:
-        # a file changed just before its load is read again before it is saved over.
-        hyperfine --style none --warmup 1 --runs 7 --export-json "$work/$kind-$size.json" \
-            --prepare "rm -f $mnt/save.sav && cp --reflink=never $pristine $mnt/save.sav && sync && sleep 2.2" \
-            -n moneypatch \
-            "$moneypatch 500 $mnt/save.sav" \
-            --prepare "rm -f $mnt/copy.sav && sync" -n cp \
+        sleep 2.2
+        "$moneypatch" 500 "$mnt/save-0.sav" >/dev/null # the warm-up: the program read once
+        hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-save.json" \
+            "$moneypatch 500 $mnt/save-{run}.sav" >/dev/null
+        hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$kind-$size-cp.json" \
+            --prepare "rm -f $mnt/copy.sav && sync" \
             "cp --reflink=never $pristine $mnt/copy.sav && sync $mnt/copy.sav" >/dev/null
-        rm -f "$mnt/save.sav" "$mnt/copy.sav" "$pristine"
-        python3 - "$work/$kind-$size.json" "$kind" "$size" <<'PY'
-import json, sys
-path, kind, size = sys.argv[1:]
-medians = {r["command"]: r["median"] for r in json.load(open(path))["results"]}
-ours, theirs = medians["moneypatch"], medians["cp"]
+        rm -f "$mnt"/save-*.sav "$mnt/copy.sav" "$pristine"
+        python3 - "$work/$kind-$size-save.json" "$work/$kind-$size-cp.json" "$kind" "$size" <<'PY'
+import json, statistics, sys
+saves, copies, kind, size = sys.argv[1:]
+times = lambda path: [t for r in json.load(open(path))["results"] for t in r["times"]]
+ours, theirs = statistics.median(times(saves)), statistics.median(times(copies))
 print(f"| {kind} | {size} MiB | {ours * 1000:.0f} ms | {theirs * 1000:.0f} ms | {ours / theirs:.2f} |")
 PY
     done

@@ -3,7 +3,7 @@
 #include "ContentHash.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace moneypatch {
 
@@ -17,12 +17,13 @@ bool StillAsKnown(const TSystemFile& file, const TFileState& now, const TLoadedF
         break;
     }
     // The whole file again, piece by piece, and then its end where it was expected.
-    std::vector<std::uint8_t> piece(HashedPiece);
+    // Left unset: every byte used is read first.
+    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(HashedPiece);
     TContentHash hash;
     for (std::int64_t at = 0; at < now.Size;) {
         const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(piece.size()), now.Size - at));
-        const std::span<std::uint8_t> wanted(piece.data(), want);
+            std::min<std::int64_t>(static_cast<std::int64_t>(HashedPiece), now.Size - at));
+        const std::span<std::uint8_t> wanted(piece.get(), want);
         const std::optional<std::size_t> got = file.ReadAt(wanted, at);
         if (!got || *got != want)
             return false;

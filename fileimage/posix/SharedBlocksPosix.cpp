@@ -2,13 +2,18 @@
 
 #include "Errors.h"
 #include "FileIoPosix.h"
+#include "FileStatePosix.h"
+#include "FileSystemPosix.h"
+#include "LoadedFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <memory>
 
 namespace moneypatch {
 namespace {
@@ -22,22 +27,24 @@ constexpr std::size_t Block = 4096;
     throw EWriteError(std::string(SWriteError), LastSystemReason());
 }
 
-} // namespace
+std::optional<TFileState> StateOfOpen(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    TFileState state = StateOf(info);
+    state.TimesKept = KeepsTimes(fd);
+    return state;
+}
 
-bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes) {
-    if (::ioctl(fd, FICLONE, source) != 0) {
-        // A clone that failed halfway may have left some of the blocks: none stay.
-        if (::ftruncate(fd, 0) != 0)
-            RaiseWriteError();
-        return false;
-    }
-    // The clone is what `source` holds now: it is compared with the bytes wanted, never
-    // trusted to be the file that was loaded.
-    std::vector<std::uint8_t> piece(Piece);
+// Writes each block of `bytes` that differs from what `reference` holds at the same place into
+// the file open as `fd`.
+void WriteWhereDiffering(int fd, int reference, std::span<const std::uint8_t> bytes) {
+    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(Piece);
     for (std::size_t at = 0; at < bytes.size(); at += Piece) {
         const std::span<const std::uint8_t> wanted =
             bytes.subspan(at, std::min(Piece, bytes.size() - at));
-        const ssize_t got = ReadFullyAt(fd, {piece.data(), wanted.size()}, static_cast<off_t>(at));
+        const ssize_t got =
+            ReadFullyAt(reference, {piece.get(), wanted.size()}, static_cast<off_t>(at));
         if (got < 0)
             RaiseWriteError();
         for (std::size_t block = 0; block < wanted.size(); block += Block) {
@@ -45,12 +52,45 @@ bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes)
             const std::size_t held =
                 std::min(size, static_cast<std::size_t>(got) -
                                    std::min(block, static_cast<std::size_t>(got)));
-            if (held == size && std::memcmp(piece.data() + block, wanted.data() + block, size) == 0)
+            if (held == size && std::memcmp(piece.get() + block, wanted.data() + block, size) == 0)
                 continue;
             if (!WriteFullyAt(fd, wanted.subspan(block, size), static_cast<off_t>(at + block)))
                 RaiseWriteError();
         }
     }
+}
+
+} // namespace
+
+bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
+                        const std::function<void()>& afterClone) {
+    // The source as it was just before the clone, judged by the rule a save trusts a file
+    // unchanged since its load by.
+    TLoadedFile before;
+    before.LoadStarted = ClockNow();
+    const std::optional<TFileState> stateBefore = StateOfOpen(source);
+    if (::ioctl(fd, FICLONE, source) != 0) {
+        // A clone that failed halfway may have left some of the blocks: none stay.
+        if (::ftruncate(fd, 0) != 0)
+            RaiseWriteError();
+        return false;
+    }
+    if (afterClone)
+        afterClone();
+    // The clone holds what the source held when it was made. The source's own pages are most
+    // likely in memory, where the clone's new ones would come from the disk: it is compared with
+    // the source, and where the source is then found unchanged from before the clone until now,
+    // that is the clone's comparison too.
+    WriteWhereDiffering(fd, source, bytes);
+    const std::optional<TFileState> stateAfter = StateOfOpen(source);
+    bool unchanged = false;
+    if (stateBefore && stateAfter) {
+        before.State = *stateBefore;
+        unchanged = CompareWithLoad(before, *stateAfter) == TChangeVerdict::Unchanged;
+    }
+    // Otherwise the clone itself is compared: it is never trusted to be the file that was loaded.
+    if (!unchanged)
+        WriteWhereDiffering(fd, fd, bytes);
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         RaiseWriteError();
     return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace moneypatch {
@@ -12,7 +13,8 @@ namespace moneypatch {
 // `source`, then writes each block where the clone differs from `bytes` and gives it their
 // size, so that it holds exactly `bytes` whatever `source` held. False, with the file empty,
 // where the file system cannot share blocks between the two. Raises EWriteError when the
-// clone cannot be read or written.
-bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes);
+// clone cannot be read or written. `afterClone`, for tests, runs as soon as the clone is made.
+bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
+                        const std::function<void()>& afterClone = {});
 
 } // namespace moneypatch
