@@ -5,15 +5,19 @@
 #include "Backup.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
+#include "FileIoPosix.h"
 #include "PatchFileImage.h"
 #include "SharedBlocksPosix.h"
 #include "UniqueFd.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace moneypatch;
@@ -135,6 +139,36 @@ TEST_P(SharingVolume, ACloneHoldsExactlyTheBytesWanted) {
         EXPECT_EQ(ReadBytes(Where + "/clone.dat"), wanted);
         EXPECT_EQ(ReadBytes(Where + "/source.dat"), source);
     }
+}
+
+// A source last changed well before the save, as a game's save usually is, is compared in
+// memory instead of the clone: the clone still holds exactly the bytes wanted, also where
+// another program writes the source just after the clone was made.
+TEST_P(SharingVolume, ACloneOfAnOldSourceHoldsExactlyTheBytesWanted) {
+    const Bytes source = PatternBytes(3 << 20);
+    Bytes wanted = source;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{8190}, wanted.size() - 1})
+        wanted[at] ^= 0xA5;
+    WriteBytes(Where + "/kept.dat", source);
+    WriteBytes(Where + "/rewritten.dat", source);
+    // Older than any change the times could fail to tell from the save's own moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+
+    const auto cloneOf = [&](const std::string& name,
+                             const std::function<void(int fd)>& afterClone) {
+        UniqueFd from(::open((Where + "/" + name).c_str(), O_RDWR));
+        UniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+        EXPECT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted, [&] {
+            if (afterClone)
+                afterClone(from.Get());
+        }));
+        return ReadBytes(Where + "/clone.dat");
+    };
+    EXPECT_EQ(cloneOf("kept.dat", {}), wanted);
+    // The source now holds the very bytes wanted, while the clone holds the old ones: compared
+    // with the source alone, the clone would be left as it is.
+    EXPECT_EQ(cloneOf("rewritten.dat", [&](int fd) { ASSERT_TRUE(WriteFullyAt(fd, wanted, 0)); }),
+              wanted);
 }
 
 // Where blocks cannot be shared, nothing is written and the caller writes the bytes itself.
