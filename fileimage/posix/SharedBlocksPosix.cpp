@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <linux/fs.h>
+#include <memory>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 
 namespace moneypatch {
 namespace {
