@@ -45,11 +45,11 @@ with open(path, "wb") as out:
 PY
 done
 
-echo "| file system | save | moneypatch | cp + sync | ratio |"
-echo "| --- | ---: | ---: | ---: | ---: |"
+echo "| file system | save | moneypatch | cp + sync | ratio | dry run (the load) | ratio beyond the load |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
 for kind in "${kinds[@]}"; do
     if ! mount_volume "$kind" "$work" 2>"$work/why"; then
-        echo "| $kind | not measured: $(cat "$work/why") | | | |"
+        echo "| $kind | not measured: $(cat "$work/why") | | | | | |"
         continue
     fi
     mnt=$work/$kind
@@ -66,18 +66,23 @@ for kind in "${kinds[@]}"; do
         sync
         sleep 2.2
         "$moneypatch" 500 "$mnt/save-0.sav" >/dev/null # the warm-up: the program read once
+        # The load alone, for what the save costs beyond it: a dry run reads and searches the file
+        # into memory as the save does, and writes nothing.
+        hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-load.json" \
+            "$moneypatch -n 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-save.json" \
             "$moneypatch 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$kind-$size-cp.json" \
             --prepare "rm -f $mnt/copy.sav && sync" \
             "cp --reflink=never $pristine $mnt/copy.sav && sync $mnt/copy.sav" >/dev/null
         rm -f "$mnt"/save-*.sav "$mnt/copy.sav" "$pristine"
-        python3 - "$work/$kind-$size-save.json" "$work/$kind-$size-cp.json" "$kind" "$size" <<'PY'
+        python3 - "$work/$kind-$size"-{save,cp,load}.json "$kind" "$size" <<'PY'
 import json, statistics, sys
-saves, copies, kind, size = sys.argv[1:]
-times = lambda path: [t for r in json.load(open(path))["results"] for t in r["times"]]
-ours, theirs = statistics.median(times(saves)), statistics.median(times(copies))
-print(f"| {kind} | {size} MiB | {ours * 1000:.0f} ms | {theirs * 1000:.0f} ms | {ours / theirs:.2f} |")
+saves, copies, loads, kind, size = sys.argv[1:]
+median = lambda path: statistics.median(t for r in json.load(open(path))["results"] for t in r["times"])
+ours, theirs, load = median(saves), median(copies), median(loads)
+print(f"| {kind} | {size} MiB | {ours * 1000:.0f} ms | {theirs * 1000:.0f} ms | {ours / theirs:.2f} "
+      f"| {load * 1000:.0f} ms | {(ours - load) / theirs:.2f} |")
 PY
     done
     unmount_volumes
