@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "Errors.h"
 #include "StreamText.h"
 
 #include <cerrno>
@@ -72,6 +73,11 @@ int FinishOutput(int exitCode) {
 
 void ReportUnexpectedEndsAsErrors() {
     std::set_terminate(EndOnTerminate);
+}
+
+std::string ExplainedMessage(const std::string& message, const std::string& reason) {
+    const std::string shown = DisplayedMessage(message);
+    return reason.empty() ? shown : shown + " (" + reason + ")";
 }
 
 } // namespace moneypatch::cli

@@ -1,6 +1,7 @@
 // The command's messages, and the check that they really reached their reader.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace moneypatch::cli {
@@ -15,6 +16,10 @@ void PrepareStandardStreams();
 
 // Writes `text` to standard output; failures are collected for FinishOutput.
 void Print(std::string_view text);
+
+// The line the command prints for an error: the message as the window shows it, then the
+// reason in brackets when there is one.
+std::string ExplainedMessage(const std::string& message, const std::string& reason);
 
 // "moneypatch: " and the message, on standard error.
 void Complain(std::string_view message);

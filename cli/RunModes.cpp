@@ -8,6 +8,7 @@
 #include "Output.h"
 #include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
+#include "PlacesLine.h"
 
 #include <charconv>
 #include <optional>
@@ -132,8 +133,7 @@ std::string AmountLine(std::int32_t amount, std::optional<std::int32_t> value) {
 
 // "3 places would be replaced." before a dry run's end, "3 places were replaced." after a save.
 std::string CountLine(std::size_t count, bool saved) {
-    const char* const verb = saved ? (count == 1 ? " was" : " were") : " would be";
-    return std::to_string(count) + (count == 1 ? " place" : " places") + verb + " replaced.\n";
+    return PlacesLine(count, "replaced", saved ? TPlacesTense::Done : TPlacesTense::Planned) + "\n";
 }
 
 // The GO command's own path, exactly: every copy replaced, the file saved found or not.

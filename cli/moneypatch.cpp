@@ -2,7 +2,6 @@
 // batch use, with a look before writing, a backup, and narrowing by older saves.
 #include "CommandLine.h"
 #include "Errors.h"
-#include "FailureReasons.h"
 #include "HelpText.h"
 #include "Output.h"
 #include "ProgramArguments.h"

@@ -1,11 +1,11 @@
-// The command says more than the window about a failed load or save: why, in the system's
-// words, and what became of the save.
+// What a failed load or save says beyond its message, in the command and under the window's
+// error box alike: why, in the system's words, and what became of the save.
 #pragma once
 
 #include <functional>
 #include <string>
 
-namespace moneypatch::cli {
+namespace moneypatch {
 
 enum class TFileStep { Load, Save };
 
@@ -16,8 +16,4 @@ enum class TFileStep { Load, Save };
 void ExplainFailures(TFileStep kind, const std::string& path, const std::string& backupPath,
                      const std::function<void()>& step);
 
-// The line the command prints for an error: the message as the window shows it, then the
-// reason in brackets when there is one.
-std::string ExplainedMessage(const std::string& message, const std::string& reason);
-
-} // namespace moneypatch::cli
+} // namespace moneypatch

@@ -2,7 +2,7 @@
 
 #include "Errors.h"
 
-namespace moneypatch::cli {
+namespace moneypatch {
 
 void ExplainFailures(TFileStep kind, const std::string& path, const std::string& backupPath,
                      const std::function<void()>& step) {
@@ -30,9 +30,4 @@ void ExplainFailures(TFileStep kind, const std::string& path, const std::string&
     }
 }
 
-std::string ExplainedMessage(const std::string& message, const std::string& reason) {
-    const std::string shown = DisplayedMessage(message);
-    return reason.empty() ? shown : shown + " (" + reason + ")";
-}
-
-} // namespace moneypatch::cli
+} // namespace moneypatch
