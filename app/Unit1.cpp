@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
+#include "FailureReasons.h"
 #include "FileImage.h"
 #include "ParseMoneyAmount.h"
-#include "PatchFileImage.h"
+#include "PlacesLine.h"
 
 using namespace components;
+using namespace moneypatch;
 
 TForm1* Form1 = nullptr;
 
@@ -31,23 +33,61 @@ TForm1::TForm1() {
     Button3->OnClick = [this] { Button3Click(); };
 
     SetTabOrder({Edit1, Button3});
+
+    UndoLastPatch1 = Own<TMenuItem>(this, "Undo the last patch");
+    UndoLastPatch1->OnClick = [this] { UndoLastPatch1Click(); };
+    UndoLastPatch1->SetEnabled(false);
+    About1 = Own<TMenuItem>(this, "About");
+    About1->OnClick = [this] { About1Click(); };
 }
 
 void TForm1::Button3Click() {
-    const std::int32_t amount = moneypatch::ParseMoneyAmount(Edit1->Text());
+    const std::int32_t amount = ParseMoneyAmount(Edit1->Text());
 
     // A cancelled dialog is the user saying no: nothing is read, written or reported.
     if (!OpenDialog1->Execute())
         return;
     const std::string path = OpenDialog1->FileName;
 
-    moneypatch::TFileImage image;
-    image.LoadFromFile(path);
-    const bool found = moneypatch::PatchMoney(image, amount);
-    image.SaveToFile(path);
+    TPatchReport report;
+    {
+        TBusyCursor busy;
+        TFileImage image;
+        ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
+        // The pass PatchMoney makes, with the places listed for an undo.
+        report = PatchMoneyNarrowed(image.Bytes(), amount, {});
+        ExplainFailures(TFileStep::Save, path, {}, [&] { image.SaveToFile(path); });
+        Remember(RecordPatch(path, image, amount, report));
+    }
 
-    if (found)
-        ShowMessage("Operation was a succes! Enjoy all the money given to you :-)");
+    if (report.ReplacedCount != 0)
+        ShowMessage("Operation was a succes! Enjoy all the money given to you :-)",
+                    PlacesLine(report.ReplacedCount, "replaced"));
     else
         ShowMessage("The amount of money you specified is NOT present in the file!");
+}
+
+void TForm1::UndoLastPatch1Click() {
+    if (!LastPatch)
+        return;
+    std::size_t putBack = 0;
+    {
+        TBusyCursor busy;
+        ExplainFailures(TFileStep::Save, LastPatch->Path, {},
+                        [&] { putBack = UndoPatch(*LastPatch); });
+        Remember(std::nullopt);
+    }
+    ShowMessage("The last patch was undone.", PlacesLine(putBack, "put back"));
+}
+
+void TForm1::About1Click() {
+    ShowMessage("Bramblecourt money patcher " BRAMBLECOURT_VERSION,
+                "Copyright (C) " BRAMBLECOURT_COPYRIGHT_YEAR
+                " Bramblecourt money patcher contributors. Free software under the MIT "
+                "License.");
+}
+
+void TForm1::Remember(std::optional<TPatchRecord> patch) {
+    LastPatch = std::move(patch);
+    UndoLastPatch1->SetEnabled(LastPatch.has_value());
 }

@@ -6,7 +6,17 @@ namespace components {
 
 namespace {
 TApplication TheApplication;
+
+// The reason in the command's words, as a sentence of its own: "The file is read-only; the save
+// was not changed."
+std::string ReasonLine(std::string reason) {
+    if (reason.empty())
+        return reason;
+    if (reason.front() >= 'a' && reason.front() <= 'z')
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    return moneypatch::DisplayedMessage(reason);
 }
+} // namespace
 TApplication* const Application = &TheApplication;
 
 void TApplication::HandleEvent(const std::function<void()>& handler) {
@@ -14,6 +24,8 @@ void TApplication::HandleEvent(const std::function<void()>& handler) {
         return;
     try {
         handler();
+    } catch (const moneypatch::Exception& error) {
+        ShowException(error.Message, error.Reason);
     } catch (const std::exception& error) {
         ShowException(error.what());
     } catch (...) {
@@ -21,9 +33,9 @@ void TApplication::HandleEvent(const std::function<void()>& handler) {
     }
 }
 
-void TApplication::ShowException(const std::string& message) {
+void TApplication::ShowException(const std::string& message, const std::string& reason) {
     ModalWindows().ShowMessageBox(Title(), moneypatch::DisplayedMessage(message),
-                                  TMessageIcon::Error);
+                                  TMessageIcon::Error, ReasonLine(reason));
 }
 
 TModalWindows& TApplication::ModalWindows() {

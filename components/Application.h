@@ -37,8 +37,9 @@ public:
     // into the toolkit's event loop.
     void HandleEvent(const std::function<void()>& handler);
     // The default error display: the message (with a closing "." where it needs one) in a
-    // box captioned with the title, with an error icon and an OK button.
-    void ShowException(const std::string& message);
+    // box captioned with the title, with an error icon and an OK button; the reason, where
+    // the error gives one, on a line of its own under it.
+    void ShowException(const std::string& message, const std::string& reason = {});
 
     TModalWindows& ModalWindows();
     // Replaces the modal windows, for tests that script them.

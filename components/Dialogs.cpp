@@ -12,8 +12,9 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-void ShowMessage(const std::string& text) {
-    Application->ModalWindows().ShowMessageBox(Application->Title(), text, TMessageIcon::None);
+void ShowMessage(const std::string& text, const std::string& detail) {
+    Application->ModalWindows().ShowMessageBox(Application->Title(), text, TMessageIcon::None,
+                                               detail);
 }
 
 } // namespace components

@@ -21,9 +21,10 @@ public:
     // file's full path, or nothing when the user cancelled.
     virtual std::optional<std::string> RunOpenDialog(const TOpenDialog& dialog) = 0;
     // A box with `text`, `caption` as its title, `icon` and one "OK" button, centred on
-    // the screen; returns once dismissed.
+    // the screen; returns once dismissed. A `detail` (how much was done, or why it failed)
+    // stands under the text on a line of its own.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text,
-                                TMessageIcon icon) = 0;
+                                TMessageIcon icon, const std::string& detail = {}) = 0;
 };
 
 // The toolkit's real modal windows.
@@ -41,7 +42,8 @@ public:
     std::string FileName;
 };
 
-// Shows `text` in a box captioned with the application title, with no icon.
-void ShowMessage(const std::string& text);
+// Shows `text` in a box captioned with the application title, with no icon; `detail` on a
+// line of its own under it.
+void ShowMessage(const std::string& text, const std::string& detail = {});
 
 } // namespace components

@@ -19,9 +19,9 @@ public:
         return ToUtf8(dialog.selectedFiles().constFirst());
     }
 
-    void ShowMessageBox(const std::string& caption, const std::string& text,
-                        TMessageIcon icon) override {
-        BuildMessageBox(caption, text, icon)->exec();
+    void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
+                        const std::string& detail = {}) override {
+        BuildMessageBox(caption, text, icon, detail)->exec();
     }
 };
 
@@ -36,12 +36,15 @@ void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName) {
 }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,
-                                             TMessageIcon icon) {
+                                             TMessageIcon icon, const std::string& detail) {
     // No parent: the box is centred on the screen and keeps the whole program waiting.
     auto box = std::make_unique<QMessageBox>(icon == TMessageIcon::Error ? QMessageBox::Critical
                                                                          : QMessageBox::NoIcon,
                                              FromUtf8(caption), FromUtf8(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
+    // The box's own second line, under the text in the desktop's style.
+    if (!detail.empty())
+        box->setInformativeText(FromUtf8(detail));
     box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     return box;
 }

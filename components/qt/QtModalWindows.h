@@ -14,6 +14,6 @@ namespace components {
 void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName);
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,
-                                             TMessageIcon icon);
+                                             TMessageIcon icon, const std::string& detail = {});
 
 } // namespace components

@@ -14,8 +14,8 @@ std::optional<std::string> ScriptedModalWindows::RunOpenDialog(const TOpenDialog
 }
 
 void ScriptedModalWindows::ShowMessageBox(const std::string& caption, const std::string& text,
-                                          TMessageIcon icon) {
-    Messages.push_back({caption, text, icon});
+                                          TMessageIcon icon, const std::string& detail) {
+    Messages.push_back({caption, text, icon, detail});
 }
 
 } // namespace components::testing

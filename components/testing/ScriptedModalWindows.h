@@ -15,7 +15,12 @@ struct TShownMessage {
     std::string Caption;
     std::string Text;
     TMessageIcon Icon;
-    bool operator==(const TShownMessage&) const = default;
+    // The line under the text. Tests of the box's own words leave it out of the comparison
+    // and look at it on its own.
+    std::string Detail = {};
+    bool operator==(const TShownMessage& other) const {
+        return Caption == other.Caption && Text == other.Text && Icon == other.Icon;
+    }
 };
 
 class ScriptedModalWindows : public TModalWindows {
@@ -24,8 +29,8 @@ public:
     void AnswerNextDialog(std::optional<std::string> path) { Answers.push_back(std::move(path)); }
 
     std::optional<std::string> RunOpenDialog(const TOpenDialog& dialog) override;
-    void ShowMessageBox(const std::string& caption, const std::string& text,
-                        TMessageIcon icon) override;
+    void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
+                        const std::string& detail = {}) override;
 
     // The file name each dialog opened with, in order.
     std::vector<std::string> DialogsOpened;

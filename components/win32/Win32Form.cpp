@@ -65,6 +65,10 @@ LRESULT CALLBACK win32::FormWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
         return OnControlColour(reinterpret_cast<HDC>(wParam));
+    case WM_SYSCOMMAND:
+        if (win32::OnMenuCommand(window, wParam))
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
         OnClose(window);
         return 0;

@@ -29,10 +29,11 @@ public:
         return moneypatch::Utf8FromWide(file.data());
     }
 
-    void ShowMessageBox(const std::string& caption, const std::string& text,
-                        TMessageIcon icon) override {
-        // No owner: the box is centred on the screen.
-        MessageBoxW(nullptr, moneypatch::WideFromUtf8(text).c_str(),
+    void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
+                        const std::string& detail = {}) override {
+        // No owner: the box is centred on the screen. The detail goes on the next line.
+        const std::string shown = detail.empty() ? text : text + "\n" + detail;
+        MessageBoxW(nullptr, moneypatch::WideFromUtf8(shown).c_str(),
                     moneypatch::WideFromUtf8(caption).c_str(), win32::MessageBoxStyle(icon));
     }
 };

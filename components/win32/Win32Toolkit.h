@@ -13,6 +13,10 @@ HFONT DialogFont();
 // Layout pixels (96 per inch) to screen pixels.
 int Scale(int pixels);
 
+// Runs the window's own system menu item for `command` (WM_SYSCOMMAND's); false for the
+// system's own commands.
+bool OnMenuCommand(HWND window, WPARAM command);
+
 // The form's window procedure.
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,0 +1,84 @@
+// The window's own items in its system menu, and the busy cursor, on Win32.
+#include "Application.h"
+#include "Form.h"
+#include "Menus.h"
+#include "Win32Toolkit.h"
+#include "windows/WideText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace components {
+
+struct TMenuItem::TNative {
+    HWND Window = nullptr;
+    UINT Command = 0;
+};
+
+namespace {
+
+// The cursor the busy one stands in for.
+HCURSOR CursorBeforeBusy = nullptr;
+
+// The items, found by their command. Commands of the system menu keep their lowest four bits
+// clear and stay below the system's own, from 0xF000 up.
+std::vector<TMenuItem*> Items;
+UINT NextCommand = 0x0010;
+
+} // namespace
+
+TMenuItem::TMenuItem(TForm* form, const std::string& caption) : Item(std::make_unique<TNative>()) {
+    Item->Window = form->Handle();
+    Item->Command = NextCommand;
+    NextCommand += 0x0010;
+    HMENU menu = GetSystemMenu(Item->Window, FALSE);
+    // The program's own items stand apart from the system's.
+    if (std::none_of(Items.begin(), Items.end(),
+                     [&](TMenuItem* item) { return item->Item->Window == Item->Window; }))
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, Item->Command, moneypatch::WideFromUtf8(caption).c_str());
+    Items.push_back(this);
+}
+
+TMenuItem::~TMenuItem() {
+    Items.erase(std::remove(Items.begin(), Items.end(), this), Items.end());
+    if (!IsWindow(Item->Window))
+        return;
+    DeleteMenu(GetSystemMenu(Item->Window, FALSE), Item->Command, MF_BYCOMMAND);
+    // With the last of them, the separator goes too: the system's own menu again.
+    if (std::none_of(Items.begin(), Items.end(),
+                     [&](TMenuItem* item) { return item->Item->Window == Item->Window; }))
+        GetSystemMenu(Item->Window, TRUE);
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+    IsEnabled = enabled;
+    EnableMenuItem(GetSystemMenu(Item->Window, FALSE), Item->Command,
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool win32::OnMenuCommand(HWND window, WPARAM command) {
+    for (TMenuItem* item : Items) {
+        if (item->Native().Window == window && item->Native().Command == (command & 0xFFF0)) {
+            if (item->Enabled())
+                Application->HandleEvent(item->OnClick);
+            return true;
+        }
+    }
+    return false;
+}
+
+TBusyCursor::TBusyCursor() {
+    // No message is handled until the work is done, so nothing sets another cursor meanwhile.
+    CursorBeforeBusy = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // The dialog has just closed: the window shows again before the work holds it up.
+    if (TForm* form = Application->MainForm())
+        RedrawWindow(form->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+TBusyCursor::~TBusyCursor() {
+    SetCursor(CursorBeforeBusy);
+}
+
+} // namespace components

@@ -1,0 +1,29 @@
+#include "UndoPatch.h"
+
+#include "Errors.h"
+#include "PutBack.h"
+
+namespace moneypatch {
+
+std::optional<TPatchRecord> RecordPatch(const std::string& path, const TFileImage& image,
+                                        std::int32_t amount, TPatchReport report) {
+    // 99999999 over 99999999 changes nothing, however many places it counts.
+    if (report.ReplacedOffsets.empty() || amount == ReplacementMoney || !image.Loaded())
+        return std::nullopt;
+    return TPatchRecord{path, *image.Loaded(), amount, std::move(report.ReplacedOffsets)};
+}
+
+std::size_t UndoPatch(const TPatchRecord& record) {
+    TFileImage image;
+    image.LoadFromFile(record.Path);
+    // The same bytes as the patch wrote, or the patch's list would put back the wrong ones.
+    const TLoadedFile& now = *image.Loaded();
+    if (now.State.Size != record.Written.State.Size || now.Hash != record.Written.Hash)
+        throw EFCreateError(FormatErrorMessage(SCannotUndo, record.Path),
+                            "it was written again after the patch");
+    PutBackReplaced(image.Bytes(), record.Offsets, record.Amount);
+    image.SaveToFile(record.Path);
+    return record.Offsets.size();
+}
+
+} // namespace moneypatch
