@@ -1,7 +1,7 @@
 // The window's own items in its context menu, and the busy cursor, on Qt.
+#include "QtMenus.h"
 #include "Application.h"
 #include "Form.h"
-#include "Menus.h"
 #include "QtText.h"
 
 #include <QAction>
@@ -9,10 +9,6 @@
 #include <QWidget>
 
 namespace components {
-
-struct TMenuItem::TNative {
-    std::unique_ptr<QAction> Action;
-};
 
 TMenuItem::TMenuItem(TForm* form, const std::string& caption) : Item(std::make_unique<TNative>()) {
     Item->Action = std::make_unique<QAction>(FromUtf8(caption));

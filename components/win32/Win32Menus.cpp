@@ -1,7 +1,7 @@
 // The window's own items in its system menu, and the busy cursor, on Win32.
+#include "Win32Menus.h"
 #include "Application.h"
 #include "Form.h"
-#include "Menus.h"
 #include "Win32Toolkit.h"
 #include "windows/WideText.h"
 
@@ -9,11 +9,6 @@
 #include <vector>
 
 namespace components {
-
-struct TMenuItem::TNative {
-    HWND Window = nullptr;
-    UINT Command = 0;
-};
 
 namespace {
 
