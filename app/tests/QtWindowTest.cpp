@@ -1,14 +1,18 @@
 // The window as Qt shows it: layout, pictures, fonts, focus and keys, and the end of the
 // event loop when it closes.
+#include "Click.h"
 #include "FormFixture.h"
 #include "QtPictures.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -238,6 +242,64 @@ TEST_F(QtWindow, EnterOrSpaceOnAFocusedGoRunsIt) {
             << "key " << key;
         opened = Windows->DialogsOpened.size();
     }
+}
+
+// A right click on the window opens its own menu, as the user finds it: the items, whether
+// each can be chosen, and the one chosen there run.
+class QtWindowMenu : public QtWindow {
+protected:
+    struct TMenuSeen {
+        QStringList Items;
+        QList<bool> Enabled;
+    };
+    // Right-clicks the logo and, once the menu is up, notes it and chooses `choose` (none:
+    // the menu is closed).
+    TMenuSeen RightClickAndChoose(const QString& choose = {}) {
+        TMenuSeen seen;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                seen.Items << action->text();
+                seen.Enabled << action->isEnabled();
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        // What a right click on it delivers, whichever the button and the platform.
+        QWidget* logo = Widget(Form1->Image1);
+        const QPoint at = logo->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, logo->mapToGlobal(at));
+        QApplication::sendEvent(logo, &event);
+        return seen;
+    }
+};
+
+TEST_F(QtWindowMenu, UndoIsThereDisabledUntilAGoChangesASave) {
+    const TMenuSeen seen = RightClickAndChoose();
+    EXPECT_EQ(seen.Items, (QStringList{"Undo the last patch", "About"}));
+    EXPECT_EQ(seen.Enabled, (QList<bool>{false, true}));
+}
+
+TEST_F(QtWindowMenu, UndoChosenThereGivesTheSaveBack) {
+    moneypatch::testing::TempFolder folder;
+    const std::string path = folder.File("slot.sav");
+    const moneypatch::testing::Bytes original{0xF4, 0x01, 0, 0, 9};
+    moneypatch::testing::WriteBytes(path, original);
+    Windows->AnswerNextDialog(path);
+    Form1->Edit1->SetText("500");
+    Click(*Form1->Button3);
+    ASSERT_NE(moneypatch::testing::ReadBytes(path), original);
+
+    const TMenuSeen seen = RightClickAndChoose(QStringLiteral("Undo the last patch"));
+    EXPECT_EQ(seen.Enabled, (QList<bool>{true, true}));
+    EXPECT_EQ(moneypatch::testing::ReadBytes(path), original);
+    EXPECT_EQ(RightClickAndChoose().Enabled, (QList<bool>{false, true}));
 }
 
 TEST_F(QtWindow, TypedEntryReachesTheCommandAsTyped) {
