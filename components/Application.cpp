@@ -48,7 +48,7 @@ void TApplication::SetModalWindows(std::unique_ptr<TModalWindows> windows) {
     Modal = std::move(windows);
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form) {
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
     Forms.push_back(std::move(form));
 }
 

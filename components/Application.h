@@ -22,7 +22,7 @@ public:
     template <typename T> void CreateForm(T*& reference) {
         auto form = std::make_unique<T>();
         reference = form.get();
-        AddForm(std::move(form));
+        AdoptForm(std::move(form));
     }
     // Shows the main window and runs the event loop until it is closed; then finalises.
     void Run();
@@ -53,7 +53,8 @@ public:
     struct TToolkit;
 
 private:
-    void AddForm(std::unique_ptr<TForm> form);
+    // Not AddForm: windows.h turns that name into AddFormW wherever it comes first.
+    void AdoptForm(std::unique_ptr<TForm> form);
     void RunEventLoop();
     void ShutdownToolkit();
 
