@@ -1,5 +1,7 @@
 // The window as Windows shows it: the real child windows against the layout, styles, font,
 // picture at each screen's sharpness, and keys.
+#include "Click.h"
+#include "TempFolder.h"
 #include "Win32Handles.h"
 #include "Win32Pictures.h"
 #include "Win32Pixels.h"
@@ -45,6 +47,48 @@ TEST_F(Win32Window, AnOrdinaryResizableWindowWhoseControlsStayPut) {
     SetWindowPos(Form1->Handle(), nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
     EXPECT_EQ(PlaceInParent(Form1->Button3->Handle()), button);
+}
+
+// The system menu (the title bar's icon, Alt+Space) ends with the program's own items, apart
+// from the system's, Undo greyed until a GO changes a save.
+TEST_F(Win32Window, TheSystemMenuEndsWithTheWindowsOwnItems) {
+    const auto items = [] {
+        HMENU menu = GetSystemMenu(Form1->Handle(), FALSE);
+        std::vector<std::pair<std::wstring, bool>> found;
+        for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(at), text, 128, MF_BYPOSITION);
+            const UINT state = GetMenuState(menu, static_cast<UINT>(at), MF_BYPOSITION);
+            // A separator's state says nothing.
+            if (state & MF_SEPARATOR)
+                found.emplace_back(L"-", true);
+            else
+                found.emplace_back(text, !(state & MF_GRAYED));
+        }
+        return found;
+    };
+    const auto before = items();
+    ASSERT_GE(before.size(), 3u);
+    const std::vector<std::pair<std::wstring, bool>> own(before.end() - 3, before.end());
+    EXPECT_EQ(own, (std::vector<std::pair<std::wstring, bool>>{
+                       {L"-", true}, {L"Undo the last patch", false}, {L"About", true}}));
+    EXPECT_NE(before.front().first, L"-") << "the system's own items come first";
+
+    moneypatch::testing::TempFolder folder;
+    const std::string path = folder.File("slot.sav");
+    moneypatch::testing::WriteBytes(path, {0xF4, 0x01, 0, 0});
+    Windows->AnswerNextDialog(path);
+    Form1->Edit1->SetText("500");
+    Click(*Form1->Button3);
+    EXPECT_TRUE(items()[before.size() - 2].second) << "Undo, once a GO changed a save";
+
+    // Chosen from the menu, as Windows sends it.
+    SendMessageW(
+        Form1->Handle(), WM_SYSCOMMAND,
+        GetMenuItemID(GetSystemMenu(Form1->Handle(), FALSE), static_cast<int>(before.size() - 2)),
+        0);
+    EXPECT_EQ(moneypatch::testing::ReadBytes(path), (moneypatch::testing::Bytes{0xF4, 0x01, 0, 0}));
+    EXPECT_FALSE(items()[before.size() - 2].second);
 }
 
 TEST_F(Win32Window, ButtonIsNeitherDefaultNorCancel) {
