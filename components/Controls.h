@@ -77,7 +77,12 @@ public:
     explicit TImage(TWinControl* parent);
     // Shows the picture stored in the program under `name` (a JPEG).
     void LoadPictureResource(const std::string& name);
+    // The name of the picture shown, for drawing it again for another screen.
+    const std::string& PictureResource() const { return PictureName; }
     bool AutoSize = true;
+
+private:
+    std::string PictureName;
 };
 
 } // namespace components

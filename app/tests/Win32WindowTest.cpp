@@ -163,6 +163,56 @@ TEST_F(Win32Window, ClassicFontAndCaptionsThatFit) {
     ReleaseDC(Form1->Handle(), context);
 }
 
+// Moved to a screen of another scale, the window is laid out again for it, as Windows asks a
+// window aware of each screen's scale to: every control where the layout puts it, the font
+// and the logo for that scale, and each caption inside its frame.
+TEST_F(Win32Window, EachScreensScaleLaysTheWindowOutAgain) {
+    for (const int dpi : {120, 144, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{100, 100, 100 + MulDiv(230, dpi, 96), 100 + MulDiv(160, dpi, 96)};
+        SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+        ASSERT_EQ(win32::Dpi(), dpi);
+        RECT frame{};
+        GetWindowRect(Form1->Handle(), &frame);
+        EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left) << "as suggested";
+        for (const TLayoutRow& row : ExpectedLayout()) {
+            const TBounds& b = row.Bounds;
+            EXPECT_EQ(PlaceInParent(row.Control->Handle()),
+                      Expected(b.Left, b.Top, b.Width, b.Height))
+                << row.Name;
+        }
+        for (HWND control :
+             {Form1->GroupBox1->Handle(), Form1->Edit1->Handle(), Form1->Button3->Handle()}) {
+            auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+            LOGFONTW description{};
+            ASSERT_NE(GetObjectW(font, sizeof description, &description), 0)
+                << "a font that is still there";
+            EXPECT_EQ(description.lfHeight, -win32::Scale(11));
+        }
+        auto bitmap = reinterpret_cast<HBITMAP>(
+            SendMessageW(Form1->Image1->Handle(), STM_GETIMAGE, IMAGE_BITMAP, 0));
+        const TPixels logo = PixelsOf(bitmap);
+        EXPECT_EQ(logo.Width, win32::Scale(129));
+        EXPECT_EQ(logo.Height, win32::Scale(39));
+        if (dpi == 192) {
+            EXPECT_EQ(logo, PixelsOf(L"LOGO_2X")) << "the sharp copy itself";
+        }
+
+        HDC context = GetDC(Form1->Handle());
+        HGDIOBJ previous = SelectObject(
+            context,
+            reinterpret_cast<HFONT>(SendMessageW(Form1->GroupBox1->Handle(), WM_GETFONT, 0, 0)));
+        const std::wstring caption = L"Enter your money in the game here!";
+        SIZE extent{};
+        GetTextExtentPoint32W(context, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        EXPECT_LE(extent.cx + win32::Scale(2 * 8), win32::Scale(201)) << "the caption fits";
+        SelectObject(context, previous);
+        ReleaseDC(Form1->Handle(), context);
+    }
+}
+
 TEST_F(Win32Window, TabMovesBetweenEntryAndGoWhileEnterAndEscapeRunNothing) {
     HWND edit = Form1->Edit1->Handle(), button = Form1->Button3->Handle();
     SetFocus(edit);

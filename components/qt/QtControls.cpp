@@ -136,6 +136,7 @@ void TButton::SetCaption(const std::string& caption) {
 TImage::TImage(TWinControl* parent) : TControl(parent, MakeChild<QLabel>(parent)) {}
 
 void TImage::LoadPictureResource(const std::string& name) {
+    PictureName = name;
     auto* label = As<QLabel>(Handle());
     const QPixmap picture = LoadPicture(FromUtf8(name), label->devicePixelRatioF());
     label->setPixmap(picture);

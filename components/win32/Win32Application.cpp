@@ -30,8 +30,11 @@ HINSTANCE Instance() {
 HFONT DialogFont() {
     return Current ? Current->Font.Get() : nullptr;
 }
+int Dpi() {
+    return Current ? Current->Dpi : 96;
+}
 int Scale(int pixels) {
-    return MulDiv(pixels, Current ? Current->Dpi : 96, 96);
+    return MulDiv(pixels, Dpi(), 96);
 }
 
 } // namespace components::win32
@@ -73,6 +76,15 @@ bool RegisterFormClass(HINSTANCE instance) {
 }
 
 } // namespace
+
+void win32::UseDpi(int dpi, const std::function<void(HFONT font)>& relayout) {
+    if (!Current || dpi <= 0)
+        return;
+    Current->Dpi = dpi;
+    win32::GdiObject<HFONT> font(MakeDialogFont(dpi));
+    relayout(font.Get());
+    Current->Font = std::move(font);
+}
 
 TApplication::TApplication() = default;
 

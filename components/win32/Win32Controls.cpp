@@ -106,8 +106,9 @@ void TButton::SetCaption(const std::string& caption) {
 TImage::TImage(TWinControl* parent) : TControl(parent, MakeChild(parent, WC_STATICW, SS_BITMAP)) {}
 
 void TImage::LoadPictureResource(const std::string& name) {
+    PictureName = name;
     // Drawn for the window's own screen: the sharp copy at 200 %, the plain one at 100 %.
-    const int dpi = win32::WindowDpi(Handle());
+    const int dpi = win32::Dpi();
     HBITMAP picture = win32::LoadPicture(moneypatch::WideFromUtf8(name), dpi);
     if (!picture)
         return;

@@ -44,6 +44,37 @@ LRESULT OnControlColour(HDC context) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
+// Lays out `owner`'s controls again at the toolkit's scale, in `font`, the logo drawn anew.
+void Relayout(TComponent& owner, HFONT font) {
+    owner.ForEachComponent([font](TComponent& component) {
+        auto* control = dynamic_cast<TControl*>(&component);
+        if (!control)
+            return;
+        SendMessageW(control->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        auto* image = dynamic_cast<TImage*>(control);
+        if (image && !image->PictureResource().empty())
+            image->LoadPictureResource(image->PictureResource());
+        control->SetBounds(control->Bounds());
+        Relayout(*control, font);
+    });
+}
+
+// Another screen, or another scale for this one: the layout, the font and the logo chosen for
+// it, and the window where Windows suggests.
+void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    TForm* form = Application->MainForm();
+    if (!form || form->Handle() != window)
+        return;
+    win32::UseDpi(HIWORD(wParam), [&](HFONT font) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        Relayout(*form, font);
+    });
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Closing the main window ends the event loop; the forms are destroyed after it.
 void OnClose(HWND window) {
     if (Application->MainForm() && Application->MainForm()->Handle() == window)
@@ -65,6 +96,9 @@ LRESULT CALLBACK win32::FormWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
         return OnControlColour(reinterpret_cast<HDC>(wParam));
+    case WM_DPICHANGED:
+        OnDpiChanged(window, wParam, lParam);
+        return 0;
     case WM_SYSCOMMAND:
         if (win32::OnMenuCommand(window, wParam))
             return 0;
