@@ -302,6 +302,28 @@ TEST_F(QtWindowMenu, UndoChosenThereGivesTheSaveBack) {
     EXPECT_EQ(RightClickAndChoose().Enabled, (QList<bool>{false, true}));
 }
 
+// The busy cursor covers the work and nothing after it: the box that ends a GO, a success
+// or an error, comes up with the usual cursor.
+TEST_F(QtWindow, TheBusyCursorIsShownForTheWorkAlone) {
+    {
+        TBusyCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    moneypatch::testing::TempFolder folder;
+    const std::string path = folder.File("slot.sav");
+    moneypatch::testing::WriteBytes(path, {0xF4, 0x01, 0, 0});
+    for (const std::string& chosen : {path, folder.File("missing.sav")}) {
+        Windows->AnswerNextDialog(chosen);
+        Form1->Edit1->SetText("500");
+        Click(*Form1->Button3);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << chosen;
+    }
+    EXPECT_EQ(Windows->Messages.size(), 2u);
+}
+
 TEST_F(QtWindow, TypedEntryReachesTheCommandAsTyped) {
     QTest::keyClicks(Widget(Form1->Edit1), "  $1F4 ");
     EXPECT_EQ(Form1->Edit1->Text(), "  $1F4 ");

@@ -213,6 +213,17 @@ TEST_F(Win32Window, EachScreensScaleLaysTheWindowOutAgain) {
     }
 }
 
+TEST_F(Win32Window, TheBusyCursorIsShownForTheWorkAlone) {
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    HCURSOR before = GetCursor();
+    ASSERT_NE(before, wait);
+    {
+        TBusyCursor busy;
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), before);
+}
+
 TEST_F(Win32Window, TabMovesBetweenEntryAndGoWhileEnterAndEscapeRunNothing) {
     HWND edit = Form1->Edit1->Handle(), button = Form1->Button3->Handle();
     SetFocus(edit);
