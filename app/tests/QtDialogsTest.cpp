@@ -2,6 +2,7 @@
 // and the real dialog and message box driven as a person would.
 #include "FormFixture.h"
 #include "QtModalWindows.h"
+#include "QtText.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -72,6 +73,24 @@ TEST(QtOpenDialog, IsSetUpForAnyFileNamePrefilled) {
     ConfigureOpenDialog(first, "");
     EXPECT_TRUE(first.findChild<QLineEdit*>("fileNameEdit")->text().isEmpty())
         << "nothing to fill in before a file was first chosen";
+}
+
+// A name that is not valid UTF-8, chosen in the desktop's dialog, reaches Qt with U+FFFD for
+// each byte it cannot read; the file opened is the one chosen all the same.
+TEST(QtOpenDialog, NamesThatAreNotUtf8AreOpenedAsTheyAre) {
+    TempFolder folder;
+    const std::string inner = folder.File("saves \xFE");
+    std::filesystem::create_directory(inner);
+    const std::string save = inner + "/slot \xFF.sav";
+    WriteBytes(save, {1});
+    EXPECT_EQ(SystemPathOf(QString::fromUtf8(save.c_str())), save);
+    EXPECT_EQ(SystemPathOf(QString::fromUtf8(folder.File("plain.sav").c_str())),
+              folder.File("plain.sav"));
+
+    // Two names Qt reads alike: neither is taken for the other.
+    WriteBytes(inner + "/slot \xFE.sav", {2});
+    EXPECT_EQ(SystemPathOf(QString::fromUtf8(save.c_str())),
+              inner + "/" + ToUtf8(QString::fromUtf8("slot \xFF.sav")));
 }
 
 // Waits, within the event loop, for a modal window of type T and hands it to `act`.

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <dirent.h>
+#include <memory>
+#include <vector>
 
 namespace components {
 
@@ -16,7 +19,7 @@ public:
         ConfigureOpenDialog(dialog, openDialog.FileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return ToUtf8(dialog.selectedFiles().constFirst());
+        return SystemPathOf(dialog.selectedFiles().constFirst());
     }
 
     void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
@@ -33,6 +36,33 @@ void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName) {
     dialog.setSizeGripEnabled(true);
     if (!fileName.empty())
         dialog.selectFile(FromUtf8(fileName));
+}
+
+std::string SystemPathOf(const QString& chosen) {
+    if (!chosen.contains(QChar::ReplacementCharacter))
+        return ToUtf8(chosen);
+    const QStringList parts = chosen.split(QLatin1Char('/'));
+    std::string path = ToUtf8(parts.constFirst()); // empty for a path from the root
+    for (qsizetype at = 1; at < parts.size(); ++at) {
+        const QString& part = parts[at];
+        std::string name = ToUtf8(part);
+        if (part.contains(QChar::ReplacementCharacter)) {
+            std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.empty() ? "/" : path.c_str()),
+                                                       closedir);
+            std::vector<std::string> alike;
+            while (folder) {
+                const dirent* entry = readdir(folder.get());
+                if (!entry)
+                    break;
+                if (QString::fromUtf8(entry->d_name) == part)
+                    alike.emplace_back(entry->d_name);
+            }
+            if (alike.size() == 1)
+                name = alike.front();
+        }
+        path += "/" + name;
+    }
+    return path;
 }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,

@@ -13,6 +13,12 @@ namespace components {
 // pre-filled with `fileName`, resizable, no filter or title of its own.
 void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName);
 
+// The path, as the system spells it, of the file a dialog chose. Qt holds names as Unicode:
+// a name that is not valid UTF-8 comes back from it with U+FFFD for each byte it could not
+// read. Such a name is found again among its folder's entries, where exactly one reads the
+// same; otherwise it stays as Qt gave it, and opening it fails with the reason.
+std::string SystemPathOf(const QString& chosen);
+
 std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,
                                              TMessageIcon icon, const std::string& detail = {});
 
