@@ -31,8 +31,9 @@ public:
 
     void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
                         const std::string& detail = {}) override {
-        // No owner: the box is centred on the screen. The detail goes on the next line.
-        const std::string shown = detail.empty() ? text : text + "\n" + detail;
+        // No owner: the box is centred on the screen. The detail stands apart, under a blank
+        // line, as a second paragraph.
+        const std::string shown = detail.empty() ? text : text + "\n\n" + detail;
         MessageBoxW(nullptr, moneypatch::WideFromUtf8(shown).c_str(),
                     moneypatch::WideFromUtf8(caption).c_str(), win32::MessageBoxStyle(icon));
     }
