@@ -49,20 +49,22 @@ void TForm1::Button3Click() {
         return;
     const std::string path = OpenDialog1->FileName;
 
-    TPatchReport report;
+    std::size_t replaced = 0;
     {
         TBusyCursor busy;
         TFileImage image;
         ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
-        // The pass PatchMoney makes, with the places listed for an undo.
-        report = PatchMoneyNarrowed(image.Bytes(), amount, {});
+        // The pass PatchMoney makes, with the places kept for an undo, up to a bound.
+        TUndoOffsets offsets;
+        replaced =
+            PatchMoneyNarrowedHandingOver(image.Bytes(), amount, {}, offsets.Taker()).ReplacedCount;
         ExplainFailures(TFileStep::Save, path, {}, [&] { image.SaveToFile(path); });
-        Remember(RecordPatch(path, image, amount, report));
+        Remember(RecordPatch(path, image, amount, std::move(offsets)));
     }
 
-    if (report.ReplacedCount != 0)
+    if (replaced != 0)
         ShowMessage("Operation was a succes! Enjoy all the money given to you :-)",
-                    PlacesLine(report.ReplacedCount, "replaced"));
+                    PlacesLine(replaced, "replaced"));
     else
         ShowMessage("The amount of money you specified is NOT present in the file!");
 }

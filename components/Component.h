@@ -15,13 +15,13 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    // Creates a component owned by this one; the pointer stays valid while the owner lives.
     // Calls `visit` with each component this one owns, oldest first.
     template <typename F> void ForEachComponent(F&& visit) {
         for (const auto& component : Owned)
             visit(*component);
     }
 
+    // Creates a component owned by this one; the pointer stays valid while the owner lives.
     template <typename T, typename... Args> T* Own(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* result = component.get();

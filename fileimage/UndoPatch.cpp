@@ -5,12 +5,32 @@
 
 namespace moneypatch {
 
-std::optional<TPatchRecord> RecordPatch(const std::string& path, const TFileImage& image,
-                                        std::int32_t amount, TPatchReport report) {
-    // 99999999 over 99999999 changes nothing, however many places it counts.
-    if (report.ReplacedOffsets.empty() || amount == ReplacementMoney || !image.Loaded())
+TOffsetBatches TUndoOffsets::Taker() {
+    return [this](std::span<const std::uint32_t> batch) {
+        if (TooMany)
+            return;
+        if (Offsets.size() + batch.size() > Most) {
+            TooMany = true;
+            std::vector<std::uint32_t>().swap(Offsets);
+            return;
+        }
+        Offsets.insert(Offsets.end(), batch.begin(), batch.end());
+    };
+}
+
+std::optional<std::vector<std::uint32_t>> TUndoOffsets::Take() && {
+    if (TooMany)
         return std::nullopt;
-    return TPatchRecord{path, *image.Loaded(), amount, std::move(report.ReplacedOffsets)};
+    return std::move(Offsets);
+}
+
+std::optional<TPatchRecord> RecordPatch(const std::string& path, const TFileImage& image,
+                                        std::int32_t amount, TUndoOffsets offsets) {
+    std::optional<std::vector<std::uint32_t>> kept = std::move(offsets).Take();
+    // 99999999 over 99999999 changes nothing, however many places it counts.
+    if (!kept || kept->empty() || amount == ReplacementMoney || !image.Loaded())
+        return std::nullopt;
+    return TPatchRecord{path, *image.Loaded(), amount, std::move(*kept)};
 }
 
 std::size_t UndoPatch(const TPatchRecord& record) {
