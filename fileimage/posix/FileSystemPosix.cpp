@@ -11,8 +11,10 @@
 namespace moneypatch {
 namespace {
 
-// statfs's f_type for every file system in user space.
+// statfs's f_type for every file system in user space, and for XFS and btrfs.
 constexpr long FuseMagic = 0x65735546;
+constexpr long XfsMagic = 0x58465342;
+constexpr long BtrfsMagic = 0x9123683E;
 
 // True when the file system can be asked, and is one in user space. One that cannot be asked
 // is taken for one.
@@ -64,6 +66,14 @@ bool TellsLinks(int fd) {
     // Where the type cannot be told, nothing is known.
     const std::string type = MountTypeOf(fd);
     return !type.empty() && type != OverSsh;
+}
+
+bool SharesBlocksLocally(int fd) {
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0)
+        return false;
+    const long type = static_cast<long>(info.f_type);
+    return type == XfsMagic || type == BtrfsMagic;
 }
 
 bool SharedWithOtherMachines(int fd) {

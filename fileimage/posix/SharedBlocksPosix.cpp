@@ -37,8 +37,9 @@ std::optional<TFileState> StateOfOpen(int fd) {
 }
 
 // Writes each block of `bytes` that differs from what `reference` holds at the same place into
-// the file open as `fd`.
-void WriteWhereDiffering(int fd, int reference, std::span<const std::uint8_t> bytes) {
+// the file open as `fd`; `afterEachPiece` runs after each piece.
+void WriteWhereDiffering(int fd, int reference, std::span<const std::uint8_t> bytes,
+                         const std::function<void()>& afterEachPiece = {}) {
     const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(Piece);
     for (std::size_t at = 0; at < bytes.size(); at += Piece) {
         const std::span<const std::uint8_t> wanted =
@@ -57,13 +58,15 @@ void WriteWhereDiffering(int fd, int reference, std::span<const std::uint8_t> by
             if (!WriteFullyAt(fd, wanted.subspan(block, size), static_cast<off_t>(at + block)))
                 RaiseWriteError();
         }
+        if (afterEachPiece)
+            afterEachPiece();
     }
 }
 
 } // namespace
 
 bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
-                        const std::function<void()>& afterClone) {
+                        const std::function<void()>& afterEachPiece) {
     // The source as it was just before the clone, judged by the rule a save trusts a file
     // unchanged since its load by.
     TLoadedFile before;
@@ -75,18 +78,18 @@ bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
             RaiseWriteError();
         return false;
     }
-    if (afterClone)
-        afterClone();
     // The clone holds what the source held when it was made. The source's own pages are most
     // likely in memory, where the clone's new ones would come from the disk: it is compared with
     // the source, and where the source is then found unchanged from before the clone until now,
-    // that is the clone's comparison too.
-    WriteWhereDiffering(fd, source, bytes);
-    const std::optional<TFileState> stateAfter = StateOfOpen(source);
+    // that is the clone's comparison too. The clone wrote the source's pages back and made them
+    // read-only, so even a write through a mapping changes its times from then on. Only on a
+    // local disk: a network file system may show pages and times cached from before the clone.
     bool unchanged = false;
-    if (stateBefore && stateAfter) {
+    if (stateBefore && SharesBlocksLocally(source)) {
+        WriteWhereDiffering(fd, source, bytes, afterEachPiece);
+        const std::optional<TFileState> stateAfter = StateOfOpen(source);
         before.State = *stateBefore;
-        unchanged = CompareWithLoad(before, *stateAfter) == TChangeVerdict::Unchanged;
+        unchanged = stateAfter && CompareWithLoad(before, *stateAfter) == TChangeVerdict::Unchanged;
     }
     // Otherwise the clone itself is compared: it is never trusted to be the file that was loaded.
     if (!unchanged)

@@ -13,8 +13,9 @@ namespace moneypatch {
 // `source`, then writes each block where the clone differs from `bytes` and gives it their
 // size, so that it holds exactly `bytes` whatever `source` held. False, with the file empty,
 // where the file system cannot share blocks between the two. Raises EWriteError when the
-// clone cannot be read or written. `afterClone`, for tests, runs as soon as the clone is made.
+// clone cannot be read or written. `afterEachPiece`, for tests, runs each time a piece of the
+// source has been compared.
 bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
-                        const std::function<void()>& afterClone = {});
+                        const std::function<void()>& afterEachPiece = {});
 
 } // namespace moneypatch

@@ -16,9 +16,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace moneypatch;
 using namespace moneypatch::testing;
@@ -143,32 +145,45 @@ TEST_P(SharingVolume, ACloneHoldsExactlyTheBytesWanted) {
 
 // A source last changed well before the save, as a game's save usually is, is compared in
 // memory instead of the clone: the clone still holds exactly the bytes wanted, also where
-// another program writes the source just after the clone was made.
+// another program writes the source while it is being compared, even one that then puts the
+// file's modification time back, so that only its change time tells.
 TEST_P(SharingVolume, ACloneOfAnOldSourceHoldsExactlyTheBytesWanted) {
     const Bytes source = PatternBytes(3 << 20);
     Bytes wanted = source;
     for (const std::size_t at : {std::size_t{0}, std::size_t{8190}, wanted.size() - 1})
         wanted[at] ^= 0xA5;
-    WriteBytes(Where + "/kept.dat", source);
-    WriteBytes(Where + "/rewritten.dat", source);
+    for (const char* name : {"kept.dat", "rewritten.dat", "rewritten-old-time.dat"})
+        WriteBytes(Where + "/" + name, source);
     // Older than any change the times could fail to tell from the save's own moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
 
     const auto cloneOf = [&](const std::string& name,
-                             const std::function<void(int fd)>& afterClone) {
+                             const std::function<void(int fd)>& meanwhile) {
         UniqueFd from(::open((Where + "/" + name).c_str(), O_RDWR));
         UniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+        bool done = false;
         EXPECT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted, [&] {
-            if (afterClone)
-                afterClone(from.Get());
+            if (meanwhile && !std::exchange(done, true))
+                meanwhile(from.Get());
         }));
         return ReadBytes(Where + "/clone.dat");
     };
     EXPECT_EQ(cloneOf("kept.dat", {}), wanted);
-    // The source now holds the very bytes wanted, while the clone holds the old ones: compared
-    // with the source alone, the clone would be left as it is.
-    EXPECT_EQ(cloneOf("rewritten.dat", [&](int fd) { ASSERT_TRUE(WriteFullyAt(fd, wanted, 0)); }),
-              wanted);
+    // After the first piece the source holds the very bytes wanted, while the clone holds the
+    // old ones: compared with the source alone, the clone's later pieces would stay old.
+    const auto rewrite = [&](bool timeSetBack) {
+        return [&, timeSetBack](int fd) {
+            struct stat before {};
+            ASSERT_EQ(fstat(fd, &before), 0);
+            ASSERT_TRUE(WriteFullyAt(fd, wanted, 0));
+            if (timeSetBack) {
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                ASSERT_EQ(futimens(fd, times), 0);
+            }
+        };
+    };
+    EXPECT_EQ(cloneOf("rewritten.dat", rewrite(false)), wanted);
+    EXPECT_EQ(cloneOf("rewritten-old-time.dat", rewrite(true)), wanted);
 }
 
 // Where blocks cannot be shared, nothing is written and the caller writes the bytes itself.
