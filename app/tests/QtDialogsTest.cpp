@@ -1,5 +1,6 @@
 // Qt's modal windows as the command meets them: the message boxes, the open dialog's set-up,
 // and the real dialog and message box driven as a person would.
+#include "Errors.h"
 #include "FormFixture.h"
 #include "QtModalWindows.h"
 #include "QtText.h"
@@ -87,10 +88,15 @@ TEST(QtOpenDialog, NamesThatAreNotUtf8AreOpenedAsTheyAre) {
     EXPECT_EQ(SystemPathOf(QString::fromUtf8(folder.File("plain.sav").c_str())),
               folder.File("plain.sav"));
 
-    // Two names Qt reads alike: neither is taken for the other.
-    WriteBytes(inner + "/slot \xFE.sav", {2});
-    EXPECT_EQ(SystemPathOf(QString::fromUtf8(save.c_str())),
-              inner + "/" + ToUtf8(QString::fromUtf8("slot \xFF.sav")));
+    // Names Qt reads alike, one of them with U+FFFD in its own right: none is taken for another.
+    WriteBytes(inner + "/slot \xEF\xBF\xBD.sav", {2});
+    try {
+        SystemPathOf(QString::fromUtf8(save.c_str()));
+        ADD_FAILURE() << "a name was taken for another";
+    } catch (const moneypatch::EFOpenError& error) {
+        EXPECT_EQ(error.Message, "Cannot open file " + ToUtf8(QString::fromUtf8(save.c_str())));
+        EXPECT_NE(error.Reason.find("reads the same"), std::string::npos) << error.Reason;
+    }
 }
 
 // Waits, within the event loop, for a modal window of type T and hands it to `act`.

@@ -1,5 +1,6 @@
 #include "QtModalWindows.h"
 
+#include "Errors.h"
 #include "QtText.h"
 
 #include <QApplication>
@@ -59,6 +60,10 @@ std::string SystemPathOf(const QString& chosen) {
             }
             if (alike.size() == 1)
                 name = alike.front();
+            if (alike.size() > 1)
+                moneypatch::RaiseCannotOpen(ToUtf8(chosen),
+                                            "more than one name in its folder reads the same here; "
+                                            "give the save a name of its own in the file manager");
         }
         path += "/" + name;
     }

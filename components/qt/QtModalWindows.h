@@ -16,7 +16,8 @@ void ConfigureOpenDialog(QFileDialog& dialog, const std::string& fileName);
 // The path, as the system spells it, of the file a dialog chose. Qt holds names as Unicode:
 // a name that is not valid UTF-8 comes back from it with U+FFFD for each byte it could not
 // read. Such a name is found again among its folder's entries, where exactly one reads the
-// same; otherwise it stays as Qt gave it, and opening it fails with the reason.
+// same; none, and it stays as Qt gave it (a name to be made, or one that is not there). Where
+// more than one reads the same, none is taken for another: EFOpenError, with the reason.
 std::string SystemPathOf(const QString& chosen);
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& caption, const std::string& text,
