@@ -302,8 +302,21 @@ TEST_F(QtWindowMenu, UndoChosenThereGivesTheSaveBack) {
     EXPECT_EQ(RightClickAndChoose().Enabled, (QList<bool>{false, true}));
 }
 
-// The busy cursor covers the work and nothing after it: the box that ends a GO, a success
-// or an error, comes up with the usual cursor.
+// Paints of a widget, each noted with whether the busy cursor was up.
+class TPaintsSeen : public QObject {
+public:
+    std::vector<bool> Busy;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Busy.push_back(QApplication::overrideCursor() &&
+                           QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        return false;
+    }
+};
+
+// The busy cursor covers the work and nothing after it: the window is painted again under
+// it before the work, and the box that ends a GO, a success or an error, comes up with the
+// usual cursor.
 TEST_F(QtWindow, TheBusyCursorIsShownForTheWorkAlone) {
     {
         TBusyCursor busy;
@@ -316,9 +329,15 @@ TEST_F(QtWindow, TheBusyCursorIsShownForTheWorkAlone) {
     const std::string path = folder.File("slot.sav");
     moneypatch::testing::WriteBytes(path, {0xF4, 0x01, 0, 0});
     for (const std::string& chosen : {path, folder.File("missing.sav")}) {
+        QApplication::processEvents(); // whatever paint was due already
+        TPaintsSeen paints;
+        Window()->installEventFilter(&paints);
         Windows->AnswerNextDialog(chosen);
         Form1->Edit1->SetText("500");
         Click(*Form1->Button3);
+        Window()->removeEventFilter(&paints);
+        EXPECT_NE(std::find(paints.Busy.begin(), paints.Busy.end(), true), paints.Busy.end())
+            << chosen << ": painted under the busy cursor";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << chosen;
     }
     EXPECT_EQ(Windows->Messages.size(), 2u);

@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Window, CountLine, ::testing::ValuesIn(CountCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(WayBack, AnErrorSaysWhyOnALineOfItsOwn) {
+    // An error with no reason of its own has no line under it.
+    Form1->Edit1->SetText("abc");
+    Click(*Form1->Button3);
+    EXPECT_EQ(LastShown(), (TShown("'abc' is not a valid integer value.", "")));
+
     const std::string missing = Folder.File("typo.sav");
     Go("500", missing);
     const auto [text, detail] = LastShown();

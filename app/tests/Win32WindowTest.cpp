@@ -8,6 +8,8 @@
 #include "Win32Toolkit.h"
 #include "Win32WindowFixture.h"
 
+#include <algorithm>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -213,6 +215,17 @@ TEST_F(Win32Window, EachScreensScaleLaysTheWindowOutAgain) {
     }
 }
 
+// Paints of the form during a GO, each noted with whether the busy cursor was up.
+std::vector<bool> PaintsBusy;
+LRESULT CALLBACK NotePaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+    if (message == WM_PAINT)
+        PaintsBusy.push_back(GetCursor() == LoadCursorW(nullptr, IDC_WAIT));
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The busy cursor covers the work and nothing after it: the window is painted again under it
+// before the work, and afterwards the cursor is the one before.
 TEST_F(Win32Window, TheBusyCursorIsShownForTheWorkAlone) {
     HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
     HCURSOR before = GetCursor();
@@ -221,6 +234,19 @@ TEST_F(Win32Window, TheBusyCursorIsShownForTheWorkAlone) {
         TBusyCursor busy;
         EXPECT_EQ(GetCursor(), wait);
     }
+    EXPECT_EQ(GetCursor(), before);
+
+    moneypatch::testing::TempFolder folder;
+    const std::string path = folder.File("slot.sav");
+    moneypatch::testing::WriteBytes(path, {0xF4, 0x01, 0, 0});
+    PaintsBusy.clear();
+    SetWindowSubclass(Form1->Handle(), NotePaints, 1, 0);
+    Windows->AnswerNextDialog(path);
+    Form1->Edit1->SetText("500");
+    Click(*Form1->Button3);
+    RemoveWindowSubclass(Form1->Handle(), NotePaints, 1);
+    EXPECT_NE(std::find(PaintsBusy.begin(), PaintsBusy.end(), true), PaintsBusy.end())
+        << "painted under the busy cursor";
     EXPECT_EQ(GetCursor(), before);
 }
 

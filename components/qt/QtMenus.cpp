@@ -28,8 +28,10 @@ void TMenuItem::SetEnabled(bool enabled) {
 
 TBusyCursor::TBusyCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The dialog has just closed: the window shows again before the work holds it up.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The dialog has just closed: the window is painted again before the work holds it up,
+    // at once and without running the event loop, where a close or a timer could come in.
+    if (TForm* form = Application->MainForm())
+        form->Handle()->repaint();
 }
 
 TBusyCursor::~TBusyCursor() {

@@ -112,8 +112,15 @@ void TImage::LoadPictureResource(const std::string& name) {
     HBITMAP picture = win32::LoadPicture(moneypatch::WideFromUtf8(name), dpi);
     if (!picture)
         return;
-    Pictures()[Handle()] = win32::GdiObject<HBITMAP>(picture);
-    SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    // The control may keep a copy of its own of a bitmap with alpha, and hands back the one it
+    // showed before: that goes too, unless it is the one kept here, which goes with its
+    // successor's keeping.
+    auto shown = reinterpret_cast<HBITMAP>(
+        SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+    win32::GdiObject<HBITMAP>& kept = Pictures()[Handle()];
+    if (shown && shown != kept.Get())
+        DeleteObject(shown);
+    kept = win32::GdiObject<HBITMAP>(picture);
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
     if (AutoSize)

@@ -1,6 +1,7 @@
 // The form as a top-level window, and the one window procedure that serves it.
 #include "Application.h"
 #include "Form.h"
+#include "Win32Pictures.h"
 #include "Win32Toolkit.h"
 #include "windows/WideText.h"
 
@@ -59,16 +60,21 @@ void Relayout(TComponent& owner, HFONT font) {
     });
 }
 
-// Another screen, or another scale for this one: the layout, the font and the logo chosen for
-// it, and the window where Windows suggests.
+// The layout, the font and the logo chosen for `dpi`.
+void RelayoutAt(TForm& form, int dpi) {
+    win32::UseDpi(dpi, [&](HFONT font) {
+        SendMessageW(form.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        Relayout(form, font);
+    });
+}
+
+// Another screen, or another scale for this one: laid out for it, and the window where
+// Windows suggests.
 void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     TForm* form = Application->MainForm();
     if (!form || form->Handle() != window)
         return;
-    win32::UseDpi(HIWORD(wParam), [&](HFONT font) {
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        Relayout(*form, font);
-    });
+    RelayoutAt(*form, HIWORD(wParam));
     const auto* suggested = reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(window, nullptr, suggested->left, suggested->top,
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -132,6 +138,12 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::Show() {
+    // A screen whose scale is not the one the system started with (changed since, or another
+    // monitor) sends no WM_DPICHANGED for a window that opens on it.
+    if (const int dpi = win32::WindowDpi(Handle()); dpi != win32::Dpi()) {
+        RelayoutAt(*this, dpi);
+        SetClientSize(Bounds().Width, Bounds().Height);
+    }
     RECT frame{}, desktop{};
     GetWindowRect(Handle(), &frame);
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
