@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BusyCursor.h"
 #include "FailureReasons.h"
 #include "FileImage.h"
 #include "ParseMoneyAmount.h"

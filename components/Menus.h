@@ -33,14 +33,4 @@ private:
     bool IsEnabled = true;
 };
 
-// Shows the busy cursor over the program's windows for as long as it lives, once what the
-// last dialog covered has been painted again.
-class TBusyCursor {
-public:
-    TBusyCursor();
-    ~TBusyCursor();
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 } // namespace components

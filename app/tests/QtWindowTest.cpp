@@ -1,5 +1,6 @@
 // The window as Qt shows it: layout, pictures, fonts, focus and keys, and the end of the
 // event loop when it closes.
+#include "BusyCursor.h"
 #include "Click.h"
 #include "FormFixture.h"
 #include "QtPictures.h"

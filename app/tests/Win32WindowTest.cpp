@@ -1,5 +1,6 @@
 // The window as Windows shows it: the real child windows against the layout, styles, font,
 // picture at each screen's sharpness, and keys.
+#include "BusyCursor.h"
 #include "Click.h"
 #include "TempFolder.h"
 #include "Win32Handles.h"

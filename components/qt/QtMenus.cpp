@@ -1,11 +1,10 @@
-// The window's own items in its context menu, and the busy cursor, on Qt.
+// The window's own items in its context menu, on Qt.
 #include "QtMenus.h"
 #include "Application.h"
 #include "Form.h"
 #include "QtText.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QWidget>
 
 namespace components {
@@ -24,18 +23,6 @@ TMenuItem::~TMenuItem() = default;
 void TMenuItem::SetEnabled(bool enabled) {
     IsEnabled = enabled;
     Item->Action->setEnabled(enabled);
-}
-
-TBusyCursor::TBusyCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The dialog has just closed: the window is painted again before the work holds it up,
-    // at once and without running the event loop, where a close or a timer could come in.
-    if (TForm* form = Application->MainForm())
-        form->Handle()->repaint();
-}
-
-TBusyCursor::~TBusyCursor() {
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace components

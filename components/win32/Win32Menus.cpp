@@ -1,4 +1,4 @@
-// The window's own items in its system menu, and the busy cursor, on Win32.
+// The window's own items in its system menu, on Win32.
 #include "Win32Menus.h"
 #include "Application.h"
 #include "Form.h"
@@ -11,9 +11,6 @@
 namespace components {
 
 namespace {
-
-// The cursor the busy one stands in for.
-HCURSOR CursorBeforeBusy = nullptr;
 
 // The items, found by their command. Commands of the system menu keep their lowest four bits
 // clear and stay below the system's own, from 0xF000 up.
@@ -61,19 +58,6 @@ bool win32::OnMenuCommand(HWND window, WPARAM command) {
         }
     }
     return false;
-}
-
-TBusyCursor::TBusyCursor() {
-    // No message is handled until the work is done, so nothing sets another cursor meanwhile.
-    CursorBeforeBusy = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    // The dialog has just closed: the window shows again before the work holds it up.
-    if (TForm* form = Application->MainForm())
-        RedrawWindow(form->Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
-
-TBusyCursor::~TBusyCursor() {
-    SetCursor(CursorBeforeBusy);
 }
 
 } // namespace components

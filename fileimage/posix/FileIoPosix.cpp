@@ -99,13 +99,17 @@ bool TOpenFile::Sync() {
     return ::fsync(Fd.Get()) == 0;
 }
 
-std::optional<TFileState> TOpenFile::State() const {
+std::optional<TFileState> StateOfOpenFile(int fd) {
     struct stat info {};
-    if (::fstat(Fd.Get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return std::nullopt;
     TFileState state = StateOf(info);
-    state.TimesKept = KeepsTimes(Fd.Get());
+    state.TimesKept = KeepsTimes(fd);
     return state;
+}
+
+std::optional<TFileState> TOpenFile::State() const {
+    return StateOfOpenFile(Fd.Get());
 }
 
 } // namespace moneypatch

@@ -6,6 +6,7 @@
 #include "UniqueFd.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,10 @@ bool WriteFully(int fd, std::span<const std::uint8_t> bytes);
 
 // Writes all of `bytes` at `offset` without moving the file position; false on an error.
 bool WriteFullyAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+
+// The state of the file open as `fd`, with whether its file system keeps its times; nothing
+// when it cannot be read.
+std::optional<TFileState> StateOfOpenFile(int fd);
 
 // The system's words for an errno value.
 std::string SystemReason(int error);

@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 #include "FileIoPosix.h"
-#include "FileStatePosix.h"
 #include "FileSystemPosix.h"
 #include "LoadedFile.h"
 
@@ -12,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace moneypatch {
@@ -25,15 +23,6 @@ constexpr std::size_t Block = 4096;
 
 [[noreturn]] void RaiseWriteError() {
     throw EWriteError(std::string(SWriteError), LastSystemReason());
-}
-
-std::optional<TFileState> StateOfOpen(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return std::nullopt;
-    TFileState state = StateOf(info);
-    state.TimesKept = KeepsTimes(fd);
-    return state;
 }
 
 // Writes each block of `bytes` that differs from what `reference` holds at the same place into
@@ -71,7 +60,7 @@ bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
     // unchanged since its load by.
     TLoadedFile before;
     before.LoadStarted = ClockNow();
-    const std::optional<TFileState> stateBefore = StateOfOpen(source);
+    const std::optional<TFileState> stateBefore = StateOfOpenFile(source);
     if (::ioctl(fd, FICLONE, source) != 0) {
         // A clone that failed halfway may have left some of the blocks: none stay.
         if (::ftruncate(fd, 0) != 0)
@@ -87,7 +76,7 @@ bool WriteSharingBlocks(int fd, int source, std::span<const std::uint8_t> bytes,
     bool unchanged = false;
     if (stateBefore && SharesBlocksLocally(source)) {
         WriteWhereDiffering(fd, source, bytes, afterEachPiece);
-        const std::optional<TFileState> stateAfter = StateOfOpen(source);
+        const std::optional<TFileState> stateAfter = StateOfOpenFile(source);
         before.State = *stateBefore;
         unchanged = stateAfter && CompareWithLoad(before, *stateAfter) == TChangeVerdict::Unchanged;
     }
