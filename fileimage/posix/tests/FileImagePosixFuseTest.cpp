@@ -11,6 +11,7 @@
 #include "RaisedMessage.h"
 #include "SystemFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -100,7 +101,22 @@ public:
     }
 
     std::string File(const std::string& name) const { return Where + "/" + name; }
-    std::vector<std::string> Entries() const { return EntriesIn(PathFromUtf8(Where)); }
+    // The folder's names once the daemon has let go of every file closed before. The kernel
+    // sends FUSE's release after close() has returned, without waiting for it; until the daemon
+    // has it, a file whose name was removed or taken while it was open (the save's own probe
+    // file on FAT) stands under a hidden name (".fuse_hidden..."). One still there after ten
+    // seconds is left for good, and is listed.
+    std::vector<std::string> Entries() const {
+        const auto hidden = [](const std::string& name) {
+            return name.starts_with(".fuse_hidden");
+        };
+        std::vector<std::string> names = EntriesIn(PathFromUtf8(Where));
+        for (int tries = 0; tries < 500 && std::ranges::any_of(names, hidden); ++tries) {
+            usleep(20'000);
+            names = EntriesIn(PathFromUtf8(Where));
+        }
+        return names;
+    }
 
     const std::string Image, Where;
     bool Mounted = false;
