@@ -32,8 +32,16 @@ same_file() { cmp -s "$1" "$2"; }
 
 checksum() { sha256sum <"$1" | cut -d' ' -f1; }
 
-# Everything in a folder other than the named file.
+# Everything in a folder other than the named file. On a FUSE mount (and in the folder an sshfs
+# server serves) libfuse gives a file unlinked or renamed over while open a hidden name
+# (".fuse_hidden...") and removes it when the daemon gets the file's release, which close()
+# does not wait for: such a name is given ten seconds to go before the folder is listed.
 others_in() {
+    local tries=0
+    while ((tries++ < 100)) &&
+        [[ -n $(find "$1" -mindepth 1 -maxdepth 1 -name '.fuse_hidden*' -print -quit) ]]; do
+        sleep 0.1
+    done
     find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%f\n'
 }
 

@@ -12,6 +12,7 @@
 #include "SystemFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace moneypatch;
@@ -101,18 +103,18 @@ public:
     }
 
     std::string File(const std::string& name) const { return Where + "/" + name; }
-    // The folder's names once the daemon has let go of every file closed before. The kernel
-    // sends FUSE's release after close() has returned, without waiting for it; until the daemon
-    // has it, a file whose name was removed or taken while it was open (the save's own probe
-    // file on FAT) stands under a hidden name (".fuse_hidden..."). One still there after ten
-    // seconds is left for good, and is listed.
+    // The folder's names once libfuse has removed the hidden names (".fuse_hidden...") it gives
+    // files unlinked or renamed over while open, as a save on FAT gives up its new file and one
+    // on NTFS replaces the original held open. It removes them when the daemon gets the file's
+    // release, which close() does not wait for. One still there after ten seconds stays listed.
     std::vector<std::string> Entries() const {
         const auto hidden = [](const std::string& name) {
             return name.starts_with(".fuse_hidden");
         };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::string> names = EntriesIn(PathFromUtf8(Where));
-        for (int tries = 0; tries < 500 && std::ranges::any_of(names, hidden); ++tries) {
-            usleep(20'000);
+        while (std::ranges::any_of(names, hidden) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             names = EntriesIn(PathFromUtf8(Where));
         }
         return names;
