@@ -95,6 +95,44 @@ TPatchReport PatchMoneyNarrowedHandingOver(std::span<std::uint8_t> bytes, std::i
                                   &handOver);
 }
 
+// The pass, read-only: after a replacement at `last`, the next three offsets see its last
+// bytes instead of the original ones, so they are read through it; anywhere else the bytes
+// are the original ones, and the next candidate is found by its first byte.
+std::size_t CountReplacements(std::span<const std::uint8_t> bytes, std::int32_t amount,
+                              std::span<const TOlderSave> olderSaves, std::int32_t replacement,
+                              std::size_t most) {
+    const pass::TPattern pattern(amount, replacement);
+    std::uint8_t written[4];
+    pass::StoredBytes(replacement, written);
+    const pass::TNarrowing narrowing(olderSaves, TOffsets::Counted);
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t count = 0;
+    std::size_t last = 0;
+    bool replacedAny = false;
+    for (std::size_t i = 0; i + 4 <= size && count < most; ++i) {
+        std::uint32_t value;
+        if (replacedAny && i < last + 4) {
+            std::uint8_t seen[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                seen[k] = i + k < last + 4 ? written[i + k - last] : data[i + k];
+            value = pass::Load32(seen);
+        } else {
+            const void* next = std::memchr(data + i, pattern.Bytes[0], size - 3 - i);
+            if (!next)
+                break;
+            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data);
+            value = pass::Load32(data + i);
+        }
+        if (value == pattern.Value && narrowing.Holds(i)) {
+            ++count;
+            last = i;
+            replacedAny = true;
+        }
+    }
+    return count;
+}
+
 // Before the first replacement the bytes are the original ones, so the pass replaces
 // something exactly when some offset of the original qualifies.
 bool WouldReplace(std::span<const std::uint8_t> bytes, std::int32_t amount,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,13 @@ TPatchReport PatchMoneyNarrowedHandingOver(std::span<std::uint8_t> bytes, std::i
                                            std::span<const TOlderSave> olderSaves,
                                            const TOffsetBatches& handOver,
                                            std::int32_t replacement = ReplacementMoney);
+
+// How many offsets PatchMoneyNarrowed would replace in `bytes`, which it only reads, counting
+// no further than `most`: lets a run be looked at before anything is changed or written.
+std::size_t CountReplacements(std::span<const std::uint8_t> bytes, std::int32_t amount,
+                              std::span<const TOlderSave> olderSaves,
+                              std::int32_t replacement = ReplacementMoney,
+                              std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Whether PatchMoneyNarrowed would replace anything in `bytes`, which it only reads: lets
 // a backup be skipped when the run will change nothing.

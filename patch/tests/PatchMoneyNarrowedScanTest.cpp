@@ -1,5 +1,6 @@
 // The narrowed pass of every scan, listed and counted, against the plain loop asking the same
-// condition at each match: same bytes, same offsets and count, same answer.
+// condition at each match: same bytes, same offsets and count, same answer; and the read-only
+// count of the same pass.
 #include "PatchMoney.h"
 #include "PatchMoneyScans.h"
 #include "ReferencePatchMoney.h"
@@ -70,6 +71,15 @@ protected:
         ASSERT_EQ(WouldReplace(input, amount, olderSaves), wanted.ReplacedCount != 0)
             << what << ", amount " << amount << ", size " << input.size() << ", older saves "
             << olderSaves.size();
+        // What a run is looked at with before anything is changed: the count, read-only, and
+        // cut short where asked.
+        ASSERT_EQ(CountReplacements(input, amount, olderSaves, value), wanted.ReplacedCount)
+            << what << ", amount " << amount << ", value " << value << ", size " << input.size()
+            << ", older saves " << olderSaves.size() << ", counted read-only";
+        for (std::size_t most : {std::size_t{1}, std::size_t{17}})
+            ASSERT_EQ(CountReplacements(input, amount, olderSaves, value, most),
+                      std::min(wanted.ReplacedCount, most))
+                << what << ", amount " << amount << ", counted up to " << most;
         // Listed and counted, the same pass: the same bytes and count, the list only if asked.
         for (TOffsets offsets : {TOffsets::Listed, TOffsets::Counted}) {
             Bytes actual = input;
