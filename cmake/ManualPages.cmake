@@ -1,7 +1,8 @@
 # The manual pages, built where the programs run (not when cross-building). moneypatch(1)
 # comes from help2man, which reads the program's own --help and --version and adds the
 # sections of cli/moneypatch.h2m, so the page cannot drift from the program.
-# Bramblecourt(1) is short and takes no options: it is kept as roff.
+# bramblecourt-money-patcher(1), the window's, is short and takes no options: it is kept as
+# roff, and named as the installed command is.
 if(CMAKE_CROSSCOMPILING OR WIN32)
     return()
 endif()
@@ -38,8 +39,9 @@ else()
 endif()
 
 if(TARGET Bramblecourt)
-    configure_file(${PROJECT_SOURCE_DIR}/resources/Bramblecourt.1.in ${manual_dir}/Bramblecourt.1 @ONLY)
-    list(APPEND manual_pages Bramblecourt.1)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/bramblecourt-money-patcher.1.in
+                   ${manual_dir}/bramblecourt-money-patcher.1 @ONLY)
+    list(APPEND manual_pages bramblecourt-money-patcher.1)
 endif()
 
 # Installed compressed, as Debian's policy wants; gzip -n leaves the name and time out.

@@ -1,10 +1,12 @@
 # What an installed copy holds besides the programs and their manual pages, and the packages
 # CPack makes from it: a Debian package on Linux, a zip for Windows.
-#   cmake --build build --target package            bramblecourt_VERSION_amd64.deb
-#   cmake --build build-windows --target package    bramblecourt-VERSION-windows-x64.zip
+#   cmake --build build --target package            bramblecourt-money-patcher_VERSION_amd64.deb
+#   cmake --build build-windows --target package    bramblecourt-money-patcher-VERSION-windows-x64.zip
 # (script/package builds both from clean build folders.)
 
-set(CPACK_PACKAGE_NAME bramblecourt)
+# A name of its own, not the game's: a package of the game itself may be called bramblecourt,
+# and this one must install beside it. It neither provides nor conflicts with that name.
+set(CPACK_PACKAGE_NAME bramblecourt-money-patcher)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Bramblecourt money patcher contributors")
 set(CPACK_PACKAGE_CONTACT ${BRAMBLECOURT_MAINTAINER})
@@ -31,7 +33,7 @@ if(WIN32)
     # The zip: the two programs with a read-me and the license, both with Windows line ends
     # so Notepad shows them as written.
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME bramblecourt-${PROJECT_VERSION}-windows-x64)
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
     foreach(text IN ITEMS "resources/windows-readme.txt.in;README.txt" "LICENSE;LICENSE.txt")
         list(GET text 0 source)
         list(GET text 1 name)
