@@ -1,8 +1,11 @@
 #include "Unit1.h"
 
+#include "AmountHints.h"
 #include "BusyCursor.h"
+#include "Errors.h"
 #include "FailureReasons.h"
 #include "FileImage.h"
+#include "MoneyPlaces.h"
 #include "ParseMoneyAmount.h"
 #include "PlacesLine.h"
 
@@ -11,11 +14,38 @@ using namespace moneypatch;
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+const char* const SFound = "Operation was a succes! Enjoy all the money given to you :-)";
+const char* const SNotPresent = "The amount of money you specified is NOT present in the file!";
+const char* const SNoneSurvived = "The amount of money you specified is in the file, but at no "
+                                  "place where the older copy held its old amount.";
+
+// The entry's amount; one it cannot be says what was probably meant.
+std::int32_t AmountOf(const std::string& text) {
+    try {
+        return ParseMoneyAmount(text);
+    } catch (EConvertError& error) {
+        error.Reason = AmountHint(text);
+        throw;
+    }
+}
+
+// The last part of a path, as the player knows the file.
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 TForm1::TForm1() {
     SetCaption("Bramblecourt");
     SetClientSize(202, 107);
 
     OpenDialog1 = Own<TOpenDialog>();
+    OpenDialog2 = Own<TOpenDialog>();
+    OpenDialog2->Title = "Pick a copy of the save from when the money was different";
 
     Image1 = Own<TImage>(this);
     Image1->SetBounds({40, 8, 129, 39});
@@ -35,6 +65,8 @@ TForm1::TForm1() {
 
     SetTabOrder({Edit1, Button3});
 
+    PatchWithOlderCopy1 = Own<TMenuItem>(this, "Patch with an older copy\u2026");
+    PatchWithOlderCopy1->OnClick = [this] { PatchWithOlderCopy1Click(); };
     UndoLastPatch1 = Own<TMenuItem>(this, "Undo the last patch");
     UndoLastPatch1->OnClick = [this] { UndoLastPatch1Click(); };
     UndoLastPatch1->SetEnabled(false);
@@ -43,31 +75,107 @@ TForm1::TForm1() {
 }
 
 void TForm1::Button3Click() {
-    const std::int32_t amount = ParseMoneyAmount(Edit1->Text());
+    const std::int32_t amount = AmountOf(Edit1->Text());
 
     // A cancelled dialog is the user saying no: nothing is read, written or reported.
     if (!OpenDialog1->Execute())
         return;
     const std::string path = OpenDialog1->FileName;
 
-    std::size_t replaced = 0;
+    TFileImage image;
+    std::optional<std::size_t> tooMany;
     {
         TBusyCursor busy;
-        TFileImage image;
-        ExplainFailures(TFileStep::Load, path, {}, [&] { image.LoadFromFile(path); });
-        // The pass PatchMoney makes, with the places kept for an undo, up to a bound.
-        TUndoOffsets offsets;
-        replaced =
-            PatchMoneyNarrowedHandingOver(image.Bytes(), amount, {}, offsets.Taker()).ReplacedCount;
-        ExplainFailures(TFileStep::Save, path, {}, [&] { image.SaveToFile(path); });
-        Remember(RecordPatch(path, image, amount, std::move(offsets)));
+        LoadSave(image, path);
+        tooMany = TooManyPlaces(image.Bytes(), amount);
+    }
+    // Far more places than money takes: nothing is written until the player says what to do.
+    std::optional<TOlderCopy> older;
+    if (tooMany) {
+        switch (AskAboutPlaces(path, amount, *tooMany)) {
+        case TPlacesAnswer::ChangeAll:
+            break;
+        case TPlacesAnswer::NarrowDown:
+            older = AskForOlderCopy();
+            if (!older)
+                return;
+            break;
+        case TPlacesAnswer::ChangeNothing:
+            return;
+        }
+    }
+    PatchAndReport(path, image, amount, older);
+}
+
+void TForm1::PatchWithOlderCopy1Click() {
+    const std::int32_t amount = AmountOf(Edit1->Text());
+    if (!OpenDialog1->Execute())
+        return;
+    const std::string path = OpenDialog1->FileName;
+    const std::optional<TOlderCopy> older = AskForOlderCopy();
+    if (!older)
+        return;
+    TFileImage image;
+    {
+        TBusyCursor busy;
+        LoadSave(image, path);
+    }
+    PatchAndReport(path, image, amount, older);
+}
+
+TForm1::TPlacesAnswer TForm1::AskAboutPlaces(const std::string& path, std::int32_t amount,
+                                             std::size_t places) {
+    TQuestion question;
+    question.Text = std::to_string(amount) + " is in " + std::to_string(places) + " places of " +
+                    FileNameOf(path) + ", where money is usually in one or two.";
+    question.Detail = "The others may be counts or prices, and changing them can break the "
+                      "save. A copy of the save from when the money was different narrows them "
+                      "down to the money.";
+    question.Answers = {"Change all " + std::to_string(places), "Narrow down\u2026",
+                        "Change nothing"};
+    question.Default = 2;
+    switch (AskQuestion(question)) {
+    case 0:
+        return TPlacesAnswer::ChangeAll;
+    case 1:
+        return TPlacesAnswer::NarrowDown;
+    default:
+        return TPlacesAnswer::ChangeNothing;
+    }
+}
+
+std::optional<TOlderCopy> TForm1::AskForOlderCopy() {
+    if (!OpenDialog2->Execute())
+        return std::nullopt;
+    std::string typed;
+    if (!InputQuery("The money the game showed when " + FileNameOf(OpenDialog2->FileName) +
+                        " was saved:",
+                    typed))
+        return std::nullopt;
+    return TOlderCopy{OpenDialog2->FileName, AmountOf(typed)};
+}
+
+void TForm1::PatchAndReport(const std::string& path, TFileImage& image, std::int32_t amount,
+                            const std::optional<TOlderCopy>& older) {
+    TSaveOutcome outcome;
+    {
+        TBusyCursor busy;
+        outcome = PatchSave(path, image, amount, older);
+        // A GO that changed nothing leaves the way back from the one before.
+        if (outcome.Changed)
+            Remember(std::move(outcome.Undo));
     }
 
-    if (replaced != 0)
-        ShowMessage("Operation was a succes! Enjoy all the money given to you :-)",
-                    PlacesLine(replaced, "replaced"));
-    else
-        ShowMessage("The amount of money you specified is NOT present in the file!");
+    if (outcome.Replaced != 0) {
+        std::string detail = PlacesLine(outcome.Replaced, "replaced");
+        if (outcome.Changed && LastPatch)
+            detail += "\nUndo: " + WindowMenuPlace() + ".";
+        ShowMessage(SFound, detail);
+    } else if (older && outcome.AmountPresent) {
+        ShowMessage(SNoneSurvived);
+    } else {
+        ShowMessage(SNotPresent, outcome.WhyNotPresent);
+    }
 }
 
 void TForm1::UndoLastPatch1Click() {

@@ -17,4 +17,16 @@ void ShowMessage(const std::string& text, const std::string& detail) {
                                                detail);
 }
 
+std::size_t AskQuestion(const TQuestion& question) {
+    return Application->ModalWindows().AskQuestion(Application->Title(), question);
+}
+
+bool InputQuery(const std::string& prompt, std::string& value) {
+    auto typed = Application->ModalWindows().RunInputBox(Application->Title(), prompt, value);
+    if (!typed)
+        return false;
+    value = std::move(*typed);
+    return true;
+}
+
 } // namespace components

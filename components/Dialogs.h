@@ -5,14 +5,28 @@
 
 #include "Component.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace components {
 
 class TOpenDialog;
 
-enum class TMessageIcon { None, Error };
+enum class TMessageIcon { None, Error, Warning };
+
+// A question put to the user in a box of its own, answered by one of its buttons.
+struct TQuestion {
+    std::string Text;
+    // Under the text, on a line of its own, as a message box's detail.
+    std::string Detail;
+    // The buttons' captions, in the order they stand.
+    std::vector<std::string> Answers;
+    // The answer that has the focus, and the one Escape or closing the box gives: the answer
+    // that changes nothing.
+    std::size_t Default = 0;
+};
 
 class TModalWindows {
 public:
@@ -25,6 +39,13 @@ public:
     // stands under the text on a line of its own.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text,
                                 TMessageIcon icon, const std::string& detail = {}) = 0;
+    // A box captioned `caption`, with a warning icon, the question's text and detail, and a
+    // button for each answer; returns the index of the answer chosen.
+    virtual std::size_t AskQuestion(const std::string& caption, const TQuestion& question) = 0;
+    // A small box with `prompt` over a one-line entry holding `text`, and OK and Cancel;
+    // returns the entry's text as it was on OK (UTF-8), or nothing on Cancel.
+    virtual std::optional<std::string>
+    RunInputBox(const std::string& caption, const std::string& prompt, const std::string& text) = 0;
 };
 
 // The toolkit's real modal windows.
@@ -40,10 +61,19 @@ public:
 
     // Empty until a file is first confirmed; pre-fills the next dialog.
     std::string FileName;
+    // The dialog's title; empty: the system's own.
+    std::string Title;
 };
 
 // Shows `text` in a box captioned with the application title, with no icon; `detail` on a
 // line of its own under it.
 void ShowMessage(const std::string& text, const std::string& detail = {});
+
+// Asks `question` in a box captioned with the application title; returns the answer's index.
+std::size_t AskQuestion(const TQuestion& question);
+
+// Asks for a line of text under `prompt`, in a box captioned with the application title.
+// On OK, `value` becomes what was typed and the result is true; Cancel leaves it as it was.
+bool InputQuery(const std::string& prompt, std::string& value);
 
 } // namespace components

@@ -33,4 +33,7 @@ private:
     bool IsEnabled = true;
 };
 
+// Where the window's own menu is, as the player is told it: "right-click the window".
+std::string WindowMenuPlace();
+
 } // namespace components

@@ -253,9 +253,9 @@ protected:
         QStringList Items;
         QList<bool> Enabled;
     };
-    // Right-clicks the logo and, once the menu is up, notes it and chooses `choose` (none:
-    // the menu is closed).
-    TMenuSeen RightClickAndChoose(const QString& choose = {}) {
+    // Right-clicks `target` (the logo unless told) and, once the menu is up, notes it and
+    // chooses `choose` (none: the menu is closed).
+    TMenuSeen RightClickAndChoose(const QString& choose = {}, TControl* target = nullptr) {
         TMenuSeen seen;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -263,7 +263,10 @@ protected:
                 return;
             QAction* chosen = nullptr;
             for (QAction* action : menu->actions()) {
-                seen.Items << action->text();
+                // The entry's own items carry their shortcut after a tab.
+                seen.Items << (action->isSeparator()
+                                   ? QStringLiteral("-")
+                                   : action->text().section(QLatin1Char('\t'), 0, 0));
                 seen.Enabled << action->isEnabled();
                 if (action->text() == choose)
                     chosen = action;
@@ -273,7 +276,7 @@ protected:
                 chosen->trigger();
         });
         // What a right click on it delivers, whichever the button and the platform.
-        QWidget* logo = Widget(Form1->Image1);
+        QWidget* logo = Widget(target ? target : Form1->Image1);
         const QPoint at = logo->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, logo->mapToGlobal(at));
         QApplication::sendEvent(logo, &event);
@@ -283,8 +286,19 @@ protected:
 
 TEST_F(QtWindowMenu, UndoIsThereDisabledUntilAGoChangesASave) {
     const TMenuSeen seen = RightClickAndChoose();
-    EXPECT_EQ(seen.Items, (QStringList{"Undo the last patch", "About"}));
-    EXPECT_EQ(seen.Enabled, (QList<bool>{false, true}));
+    EXPECT_EQ(seen.Items,
+              (QStringList{"Patch with an older copy\u2026", "Undo the last patch", "About"}));
+    EXPECT_EQ(seen.Enabled, (QList<bool>{true, false, true}));
+}
+
+// The amount box's own menu, whose "Undo" is the box's: the window's items follow it, apart.
+TEST_F(QtWindowMenu, TheAmountBoxsMenuEndsWithTheWindowsItems) {
+    const TMenuSeen seen = RightClickAndChoose({}, Form1->Edit1);
+    ASSERT_GE(seen.Items.size(), 5);
+    EXPECT_TRUE(seen.Items.front().contains(QStringLiteral("Undo"))) << "the box's own first";
+    EXPECT_EQ(seen.Items.mid(seen.Items.size() - 4),
+              (QStringList{"-", "Patch with an older copy\u2026", "Undo the last patch", "About"}));
+    EXPECT_EQ(seen.Enabled.mid(seen.Enabled.size() - 3), (QList<bool>{true, false, true}));
 }
 
 TEST_F(QtWindowMenu, UndoChosenThereGivesTheSaveBack) {
@@ -298,9 +312,15 @@ TEST_F(QtWindowMenu, UndoChosenThereGivesTheSaveBack) {
     ASSERT_NE(moneypatch::testing::ReadBytes(path), original);
 
     const TMenuSeen seen = RightClickAndChoose(QStringLiteral("Undo the last patch"));
-    EXPECT_EQ(seen.Enabled, (QList<bool>{true, true}));
+    EXPECT_EQ(seen.Enabled, (QList<bool>{true, true, true}));
     EXPECT_EQ(moneypatch::testing::ReadBytes(path), original);
-    EXPECT_EQ(RightClickAndChoose().Enabled, (QList<bool>{false, true}));
+    EXPECT_EQ(RightClickAndChoose().Enabled, (QList<bool>{true, false, true}));
+
+    // Chosen from the amount box's menu, the same item.
+    Windows->AnswerNextDialog(path);
+    Click(*Form1->Button3);
+    RightClickAndChoose(QStringLiteral("Undo the last patch"), Form1->Edit1);
+    EXPECT_EQ(moneypatch::testing::ReadBytes(path), original);
 }
 
 // Paints of a widget, each noted with whether the busy cursor was up.

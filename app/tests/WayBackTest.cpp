@@ -16,6 +16,12 @@ namespace {
 const std::string Found = "Operation was a succes! Enjoy all the money given to you :-)";
 const std::string NotFound = "The amount of money you specified is NOT present in the file!";
 const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05};
+// Where the count line says the way back is, as each platform's window has it.
+#ifdef _WIN32
+const std::string UndoLine = "\nUndo: the window's menu (Alt+Space).";
+#else
+const std::string UndoLine = "\nUndo: right-click the window.";
+#endif
 using TShown = std::pair<std::string, std::string>;
 
 class WayBack : public FormFixture {
@@ -57,13 +63,14 @@ TEST_P(CountLine, StandsUnderTheMessage) {
 }
 
 const TCountCase CountCases[] = {
-    {"OnePlace", {0xF4, 0x01, 0, 0}, "500", Found, "1 place was replaced."},
+    {"OnePlace", {0xF4, 0x01, 0, 0}, "500", Found, "1 place was replaced." + UndoLine},
     {"ThreePlaces",
      {0xF4, 1, 0, 0, 0xF4, 1, 0, 0, 9, 0xF4, 1, 0, 0},
      "500",
      Found,
-     "3 places were replaced."},
-    // The bytes stay as they were, yet every copy counts, as the command counts them.
+     "3 places were replaced." + UndoLine},
+    // The bytes stay as they were, yet every copy counts, as the command counts them; there is
+    // nothing to undo.
     {"TheReplacementItself", {0xFF, 0xE0, 0xF5, 0x05}, "99999999", Found, "1 place was replaced."},
     {"NotThere", {1, 2, 3, 4}, "500", NotFound, ""},
 };
@@ -111,6 +118,24 @@ TEST_F(WayBack, NothingToUndoUntilAGoChangesASave) {
     EXPECT_TRUE(Form1->UndoLastPatch1->Enabled());
     Go("7", Folder.File("missing.sav"));
     EXPECT_TRUE(Form1->UndoLastPatch1->Enabled()) << "a GO that wrote nothing keeps the way back";
+}
+
+// A second GO that finds nothing, or fails, is no patch: the way back from the first stays.
+TEST_F(WayBack, AGoThatChangesNothingKeepsTheWayBack) {
+    const std::string path = Folder.File("slot.sav"), other = Folder.File("other.sav");
+    const Bytes original{0xF4, 0x01, 0, 0, 9};
+    WriteBytes(path, original);
+    WriteBytes(other, {1, 2, 3, 4});
+    Go("500", path);
+    Go("500", path); // clicked twice: 500 is gone now
+    EXPECT_EQ(LastShown(), (TShown(NotFound, "")));
+    Go("500", other); // the wrong file
+    Go("abc", other);
+    EXPECT_TRUE(Form1->UndoLastPatch1->Enabled());
+    Choose(*Form1->UndoLastPatch1);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(LastShown(), (TShown("The last patch was undone.", "1 place was put back.")));
+    EXPECT_EQ(ReadBytes(other), (Bytes{1, 2, 3, 4}));
 }
 
 TEST_F(WayBack, UndoPutsBackWhatTheLastGoFound) {

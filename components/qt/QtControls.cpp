@@ -1,9 +1,11 @@
 // The controls as Qt widgets.
 #include "Application.h"
 #include "Controls.h"
+#include "QtMenus.h"
 #include "QtPictures.h"
 #include "QtText.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -83,7 +85,22 @@ void TGroupBox::SetCaption(const std::string& caption) {
     As<QGroupBox>(Handle())->setTitle(FromUtf8(caption));
 }
 
-TEdit::TEdit(TWinControl* parent) : TWinControl(parent, MakeChild<QLineEdit>(parent)) {
+namespace {
+
+// The entry's right click opens its own menu with the window's items under it.
+class TEntryWidget : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        BuildEntryMenu(*this)->exec(event->globalPos());
+    }
+};
+
+} // namespace
+
+TEdit::TEdit(TWinControl* parent) : TWinControl(parent, MakeChild<TEntryWidget>(parent)) {
     As<QLineEdit>(Handle())->setMaxLength(std::numeric_limits<int>::max());
 }
 

@@ -20,6 +20,20 @@ TMenuItem::TMenuItem(TForm* form, const std::string& caption) : Item(std::make_u
 
 TMenuItem::~TMenuItem() = default;
 
+std::string WindowMenuPlace() {
+    return "right-click the window";
+}
+
+std::unique_ptr<QMenu> BuildEntryMenu(QLineEdit& entry) {
+    std::unique_ptr<QMenu> menu(entry.createStandardContextMenu());
+    const QList<QAction*> windowItems = entry.window()->actions();
+    if (!windowItems.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(windowItems);
+    }
+    return menu;
+}
+
 void TMenuItem::SetEnabled(bool enabled) {
     IsEnabled = enabled;
     Item->Action->setEnabled(enabled);

@@ -4,6 +4,8 @@
 #include "Menus.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QMenu>
 #include <memory>
 
 namespace components {
@@ -11,5 +13,9 @@ namespace components {
 struct TMenuItem::TNative {
     std::unique_ptr<QAction> Action;
 };
+
+// An entry's own menu (undo, cut, copy, paste…), then the window's items after a separator:
+// a right click on the entry must not hide the window's menu behind the entry's own undo.
+std::unique_ptr<QMenu> BuildEntryMenu(QLineEdit& entry);
 
 } // namespace components

@@ -6,6 +6,7 @@ namespace components::testing {
 
 std::optional<std::string> ScriptedModalWindows::RunOpenDialog(const TOpenDialog& dialog) {
     DialogsOpened.push_back(dialog.FileName);
+    DialogTitles.push_back(dialog.Title);
     if (Answers.empty())
         throw std::logic_error("an open-file dialog was run that the test did not expect");
     auto answer = std::move(Answers.front());
@@ -16,6 +17,28 @@ std::optional<std::string> ScriptedModalWindows::RunOpenDialog(const TOpenDialog
 void ScriptedModalWindows::ShowMessageBox(const std::string& caption, const std::string& text,
                                           TMessageIcon icon, const std::string& detail) {
     Messages.push_back({caption, text, icon, detail});
+}
+
+std::size_t ScriptedModalWindows::AskQuestion(const std::string&, const TQuestion& question) {
+    Questions.push_back(question);
+    if (QuestionAnswers.empty())
+        throw std::logic_error("a question was asked that the test did not expect");
+    const std::size_t answer = QuestionAnswers.front();
+    QuestionAnswers.pop_front();
+    if (answer >= question.Answers.size())
+        throw std::logic_error("the test answered with a button the question does not have");
+    return answer;
+}
+
+std::optional<std::string> ScriptedModalWindows::RunInputBox(const std::string&,
+                                                             const std::string& prompt,
+                                                             const std::string&) {
+    InputPrompts.push_back(prompt);
+    if (InputAnswers.empty())
+        throw std::logic_error("an input box was shown that the test did not expect");
+    auto answer = std::move(InputAnswers.front());
+    InputAnswers.pop_front();
+    return answer;
 }
 
 } // namespace components::testing

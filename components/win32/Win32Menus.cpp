@@ -49,6 +49,10 @@ void TMenuItem::SetEnabled(bool enabled) {
                    MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+std::string WindowMenuPlace() {
+    return "the window's menu (Alt+Space)";
+}
+
 bool win32::OnMenuCommand(HWND window, WPARAM command) {
     for (TMenuItem* item : Items) {
         if (item->Native().Window == window && item->Native().Command == (command & 0xFFF0)) {
