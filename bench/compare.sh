@@ -42,7 +42,7 @@ file=$work/work.sav
 restore="cp $big $file"
 echo "Timing on a 1 GiB save in /dev/shm (median of several runs)..."
 hyperfine --style basic --warmup 1 --runs 10 --export-json "$results/fast.json" \
-    --prepare "$restore" -n moneypatch "$moneypatch 500 $file" \
+    --prepare "$restore" -n moneypatch "$moneypatch --all 500 $file" \
     --prepare "rm -f $work/copy.sav" -n cp "cp $big $work/copy.sav" >/dev/null
 hyperfine --style basic --runs 3 --export-json "$results/slow.json" \
     --prepare "$restore" -n "perl -0777 -pi" "perl -0777 -pi -e 's/\\xF4\\x01\\x00\\x00/\\xFF\\xE0\\xF5\\x05/g' $file" \
@@ -54,13 +54,13 @@ hyperfine --style basic --runs 3 --export-json "$results/slow.json" \
 peak=0
 for _ in 1 2 3; do
     $restore
-    kb=$(/usr/bin/time -f %M "$moneypatch" 500 "$file" 2>&1 >/dev/null | tail -n 1)
+    kb=$(/usr/bin/time -f %M "$moneypatch" --all 500 "$file" 2>&1 >/dev/null | tail -n 1)
     ((kb > peak)) && peak=$kb
 done
 
 scale_args=()
 for size in 64 256 1024; do
-    scale_args+=(--prepare "cp $work/pristine-$size.sav $file" -n "$size" "$moneypatch 500 $file")
+    scale_args+=(--prepare "cp $work/pristine-$size.sav $file" -n "$size" "$moneypatch --all 500 $file")
 done
 hyperfine --style basic --warmup 1 --runs 10 --export-json "$results/scale.json" "${scale_args[@]}" >/dev/null
 

@@ -65,13 +65,13 @@ for kind in "${kinds[@]}"; do
         done
         sync
         sleep 2.2
-        "$moneypatch" 500 "$mnt/save-0.sav" >/dev/null # the warm-up: the program read once
+        "$moneypatch" --all 500 "$mnt/save-0.sav" >/dev/null # the warm-up: the program read once
         # The load alone, for what the save costs beyond it: a dry run reads and searches the file
         # into memory as the save does, and writes nothing.
         hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-load.json" \
-            "$moneypatch -n 500 $mnt/save-{run}.sav" >/dev/null
+            "$moneypatch -n --all 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-save.json" \
-            "$moneypatch 500 $mnt/save-{run}.sav" >/dev/null
+            "$moneypatch --all 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$kind-$size-cp.json" \
             --prepare "rm -f $mnt/copy.sav && sync" \
             "cp --reflink=never $pristine $mnt/copy.sav && sync $mnt/copy.sav" >/dev/null

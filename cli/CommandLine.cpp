@@ -9,7 +9,7 @@
 namespace moneypatch::cli {
 namespace {
 
-enum class TOptionId { DryRun, Verbose, To, Backup, Suffix, Quiet, Was, In, Help, Version };
+enum class TOptionId { DryRun, Verbose, To, All, Backup, Suffix, Quiet, Was, In, Help, Version };
 
 // Whether the long form takes an argument. An optional one only as "--name=value", as with
 // getopt_long; the short forms take none.
@@ -26,6 +26,7 @@ constexpr TOption Options[] = {
     {"dry-run", 'n', TArgument::None, TOptionId::DryRun},
     {"verbose", 'v', TArgument::None, TOptionId::Verbose},
     {"to", 0, TArgument::Required, TOptionId::To},
+    {"all", 0, TArgument::None, TOptionId::All},
     {"backup", 'b', TArgument::Optional, TOptionId::Backup},
     {"suffix", 0, TArgument::Required, TOptionId::Suffix},
     {"quiet", 'q', TArgument::None, TOptionId::Quiet},
@@ -168,6 +169,9 @@ private:
             break;
         case TOptionId::To:
             Result.ValueText = value;
+            break;
+        case TOptionId::All:
+            Result.All = true;
             break;
         case TOptionId::Backup:
             BackupAsked = true;

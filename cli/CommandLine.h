@@ -26,6 +26,8 @@ struct TCommandLine {
     // None unless a backup was asked for and VERSION_CONTROL or CONTROL allows one.
     TBackupControl Backup = TBackupControl::None;
     std::string BackupSuffix = ".bak";
+    // --all: change every place, however many there are.
+    bool All = false;
     // --to: written instead of 99999999.
     std::optional<std::string> ValueText;
     std::vector<TOlderSaveArgument> OlderSaves;

@@ -1,10 +1,13 @@
 #include "RunModes.h"
 
+#include "AbsentAmount.h"
 #include "AmountArgument.h"
+#include "AmountHints.h"
 #include "Backup.h"
 #include "Errors.h"
 #include "FailureReasons.h"
 #include "FileImage.h"
+#include "MoneyPlaces.h"
 #include "Output.h"
 #include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
@@ -83,16 +86,55 @@ std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text
     try {
         amount = ParseAmountArgument(text);
     } catch (EConvertError& error) {
+        const std::string hint = MoneyAmountOutOfRange(text) ? std::string() : AmountHint(text);
         if (!role.empty())
-            error.Reason = std::string(role);
+            error.Reason = hint.empty() ? std::string(role) : std::string(role) + "; " + hint;
         else if (!MoneyAmountOutOfRange(text) && IsAmount(commandLine.Path))
             error.Reason = "the amount comes first, then the file";
+        else
+            error.Reason = hint;
         throw;
     }
     if (HexadecimalLooksDecimal(text) && !commandLine.Quiet)
         Complain(Quoted(text) + " is hexadecimal: the amount " + std::to_string(amount) +
                  " in decimal");
     return amount;
+}
+
+// A run that would write over the amount in more places than money takes changes nothing
+// unless it was asked to (--all), or the places were narrowed down to the money (--in). A
+// dry run only looks, and lists them.
+void RefuseTooManyPlaces(const TCommandLine& commandLine, const TFileImage& image,
+                         std::int32_t amount, std::int32_t value) {
+    if (commandLine.All || commandLine.DryRun || !commandLine.OlderSaves.empty())
+        return;
+    const std::optional<std::size_t> places = TooManyPlaces(image.Bytes(), amount, value);
+    if (!places)
+        return;
+    std::string reason =
+        "-n lists them, --was OLD --in OLD_FILE narrows them down to the money, --all changes "
+        "them all anyway";
+#ifndef _WIN32
+    // "$500" unquoted: the shell reads "$5" as an empty parameter and leaves "00".
+    const std::string_view text = commandLine.AmountText;
+    if (text.size() > 1 && text.find_first_not_of('0') == std::string_view::npos)
+        reason += "; an unquoted $ in a shell takes the digit after it: quote the amount, as in "
+                  "'$500'";
+#endif
+    throw Exception(std::to_string(amount) + " is in " + std::to_string(*places) + " places of " +
+                        commandLine.Path +
+                        "; money is usually in one or two, and the others may be counts or "
+                        "prices: the save was not changed",
+                    reason);
+}
+
+// Why the amount may not be there, from what the save shows.
+void TellWhyNotPresent(const TCommandLine& commandLine, const TFileImage& image,
+                       std::int32_t amount) {
+    if (commandLine.Quiet)
+        return;
+    if (const std::string why = WhyNotPresent(image.Bytes(), amount); !why.empty())
+        Complain(why);
 }
 
 void Save(const TFileImage& image, const std::string& path, const std::string& backup) {
@@ -141,10 +183,13 @@ int RunPlain(const TCommandLine& commandLine) {
     const std::int32_t amount = ReadAmount(commandLine, commandLine.AmountText);
     TFileImage image;
     Load(image, commandLine.Path);
+    RefuseTooManyPlaces(commandLine, image, amount, ReplacementMoney);
     const std::string backup = KeepBackup(commandLine, image, amount, ReplacementMoney, {});
     const bool found = PatchMoney(image, amount);
     Save(image, commandLine.Path, backup);
     Tell(commandLine, found ? SFound : SNotPresent);
+    if (!found)
+        TellWhyNotPresent(commandLine, image, amount);
     return found ? ExitFound : ExitNotFound;
 }
 
@@ -169,6 +214,7 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         olderSaves.push_back({olderImages[i].Bytes(), olderAmounts[i]});
     }
 
+    RefuseTooManyPlaces(commandLine, image, amount, value);
     std::string backup;
     if (!commandLine.DryRun)
         backup = KeepBackup(commandLine, image, amount, value, olderSaves);
@@ -193,13 +239,19 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
 
     const std::size_t replaced = report.ReplacedCount;
     if (replaced == 0) {
-        Tell(commandLine,
-             report.AmountPresent && !olderSaves.empty() ? SNoneSurvived : SNotPresent);
+        const bool noneSurvived = report.AmountPresent && !olderSaves.empty();
+        Tell(commandLine, noneSurvived ? SNoneSurvived : SNotPresent);
+        if (!noneSurvived)
+            TellWhyNotPresent(commandLine, image, amount);
         return ExitNotFound;
     }
     if (listed) {
         printBatch(report.ReplacedOffsets);
         Print(CountLine(replaced, !commandLine.DryRun));
+        if (commandLine.DryRun && olderSaves.empty() && !commandLine.All && amount != value &&
+            replaced > MostMoneyPlaces)
+            Complain("money is usually in one or two places: without -n this run changes "
+                     "nothing, unless --all or --was and --in are given");
     } else if (!commandLine.DryRun) {
         Tell(commandLine, SFound);
     }

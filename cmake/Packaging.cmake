@@ -23,7 +23,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "only once they are complete and on disk, and owner, permissions and links"
     "are kept. The moneypatch command does the same from a terminal or a script,"
     "and can look before it writes, keep a backup, and narrow the places down"
-    "with an older copy of the save.")
+    "with an older copy of the save."
+    ""
+    "An amount that stands in more than 16 places of the save (0, or a small"
+    "count) is not written without asking, and the last patch can be undone"
+    "from the window's menu until the window is closed.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Only binary packages: the source is the repository.

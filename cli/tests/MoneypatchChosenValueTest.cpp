@@ -153,7 +153,8 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
         // Not numbers at all: the message alone, as the window shows it.
         {{"abc", path}, "moneypatch: 'abc'" + invalid + "\n"},
         {{"99999999999 ", path}, "moneypatch: '99999999999 '" + invalid + "\n"},
-        {{"--to=", "500", path}, "moneypatch: ''" + invalid + " (given to --to)\n"},
+        {{"--to=", "500", path},
+         "moneypatch: ''" + invalid + " (given to --to; type the money the game shows)\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = Run(c.Arguments);

@@ -49,8 +49,10 @@ TEST_F(MoneypatchCommand, ErrorsAreReportedAsTheWindowShowsThem) {
     };
     const Case cases[] = {
         {"abc", path, "moneypatch: 'abc' is not a valid integer value.\n"},
-        {"500 ", path, "moneypatch: '500 ' is not a valid integer value.\n"},
-        {"", path, "moneypatch: '' is not a valid integer value.\n"},
+        {"500 ", path,
+         "moneypatch: '500 ' is not a valid integer value. (a space after the number)\n"},
+        {"", path,
+         "moneypatch: '' is not a valid integer value. (type the money the game shows)\n"},
         {"500", missing, NoSuchFileLine(missing) + "\n"},
     };
     for (const Case& c : cases) {

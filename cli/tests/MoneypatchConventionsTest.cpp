@@ -77,7 +77,7 @@ TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
         {{"500", path, "--suffix"}, "moneypatch: option '--suffix' requires an argument\n" + Hint},
         {{"--=", "500", path},
          "moneypatch: option '--' is ambiguous; possibilities: '--dry-run' '--verbose' '--to' "
-         "'--backup' '--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
+         "'--all' '--backup' '--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
              Hint},
     };
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
-    Outcome outcome = Run({"-v", "0", path}, WithPrefix("ulimit -v 70000; "));
+    Outcome outcome = Run({"-v", "--all", "0", path}, WithPrefix("ulimit -v 70000; "));
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "Searching for 0 ($0):\n");
     EXPECT_TRUE(std::regex_match(
@@ -252,7 +252,7 @@ TEST_F(MoneypatchConventions, DryRunKeepsNoListOfOffsets) {
     WriteBytes(path, zeros);
     RunSetup setup = WithPrefix("ulimit -v 70000; ");
     setup.StdoutRedirection = ">/dev/null";
-    Outcome outcome = Run({"-n", "0", path}, setup);
+    Outcome outcome = Run({"-n", "--all", "0", path}, setup);
     EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_EQ(outcome.Err, "");
     EXPECT_TRUE(ReadBytes(path) == zeros);

@@ -176,7 +176,8 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
         {{"--was", "500", "--in", old, "--was", "7", "350", path},
          "moneypatch: --was '7' has no --in OLD_FILE to go with it"},
         {{"--was", "5OO", "--in", old, "350", path},
-         "moneypatch: '5OO' is not a valid integer value. (given to --was)"},
+         "moneypatch: '5OO' is not a valid integer value. (given to --was; the digit 0, not the "
+         "letter O: 500)"},
         {{"--was", "500", "--in", missing, "350", path}, missingOlderCopy},
         {{"-b", "--was", "500", "--in", missing, "350", path}, missingOlderCopy},
         {{"--was"}, "moneypatch: option '--was' requires an argument"},

@@ -25,7 +25,7 @@ in_backup() { ((bytes_read >= size && bytes_written < size)); }
 
 # How long writing the backup takes, from the end of the read to the first bytes written.
 cp "$dir/original.sav" "$save"
-"$moneypatch" --backup 500 "$save" >/dev/null &
+"$moneypatch" --all --backup 500 "$save" >/dev/null &
 pid=$!
 started=0 span=0
 while sample_io "$pid"; do
@@ -43,7 +43,7 @@ for i in $(seq 1 "$kills"); do
     cp "$dir/original.sav" "$save"
     # Every other round an older backup is there to be replaced.
     ((i % 2 == 0)) || printf 'older backup' >"$save.bak"
-    "$moneypatch" --backup 500 "$save" >/dev/null 2>&1 &
+    "$moneypatch" --all --backup 500 "$save" >/dev/null 2>&1 &
     pid=$!
     while sample_io "$pid" && ((bytes_read < size)); do pause_us 200; done
     pause_us $(((RANDOM * 32768 + RANDOM) % (span / 2 + 1)))

@@ -45,7 +45,7 @@ timed_run() {
     cp "$dir/original.sav" "$save"
     local start pid entered=(0) previous=("${spans[@]}") code=0 s
     start=${EPOCHREALTIME/./}
-    "$moneypatch" 500 "$save" >/dev/null &
+    "$moneypatch" --all 500 "$save" >/dev/null &
     pid=$!
     while watch "$pid"; do
         while ((${#entered[@]} <= stage)); do entered+=($((${EPOCHREALTIME/./} - start))); done
@@ -80,7 +80,7 @@ for i in $(seq 0 $((kills - 1))); do
     delay=$((span / 10 + (RANDOM * 32768 + RANDOM) % (span * 6 / 10 + 1)))
 
     cp "$dir/original.sav" "$save"
-    "$moneypatch" 500 "$save" >/dev/null 2>&1 &
+    "$moneypatch" --all 500 "$save" >/dev/null 2>&1 &
     pid=$!
     reached=-1
     while watch "$pid" && ((stage < aimed)); do pause_us 500; done

@@ -40,7 +40,7 @@ for signal in INT TERM HUP KILL; do
     # ignores Ctrl+C unless told otherwise, as one at a terminal does not.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         env --default-signal=INT strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=1 \
-        "$moneypatch" 500 "$save" >/dev/null 2>&1 &
+        "$moneypatch" --all 500 "$save" >/dev/null 2>&1 &
     tracer=$!
     # The signal comes while the new file's sync is held, when the file is there with its name
     # and its removal on a signal is set up: fsync is 74.
@@ -58,7 +58,7 @@ for signal in INT TERM HUP KILL; do
     if [[ $signal == KILL ]]; then
         if [[ -z $left ]] || ! same_file "$save" "$dir/original.sav"; then
             failed+=("KILL: the save ran to its end, or was changed, before the kill")
-        elif ! "$moneypatch" 500 "$save" >/dev/null 2>&1; then
+        elif ! "$moneypatch" --all 500 "$save" >/dev/null 2>&1; then
             failed+=("KILL: the next save failed")
         elif left=$(others_in "$mnt" slot1.sav | tr '\n' ' ') && [[ -n $left ]]; then
             failed+=("KILL: the next save left $left")

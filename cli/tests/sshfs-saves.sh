@@ -33,14 +33,14 @@ server=$dir/sshfs.server
 mnt=$dir/sshfs
 
 make_save "$dir/original.sav" 1 '\xf4\x01\x00\x00'
-cp "$dir/original.sav" "$dir/patched.sav" && "$moneypatch" 500 "$dir/patched.sav" >/dev/null
+cp "$dir/original.sav" "$dir/patched.sav" && "$moneypatch" --all 500 "$dir/patched.sav" >/dev/null
 
 failed=()
 
 # A second name on the server: sshfs shows one link.
 cp "$dir/original.sav" "$server/linked.sav"
 ln "$server/linked.sav" "$server/other-name.sav"
-if ! "$moneypatch" 500 "$mnt/linked.sav" >/dev/null 2>&1; then
+if ! "$moneypatch" --all 500 "$mnt/linked.sav" >/dev/null 2>&1; then
     failed+=("the save with a second name failed")
 elif ! same_file "$server/linked.sav" "$dir/patched.sav" ||
     ! same_file "$server/other-name.sav" "$dir/patched.sav"; then
@@ -62,7 +62,7 @@ plant "$dir/changed.sav" 4096 '\x01\x02\x03\x04'
 # The save's lock on the file is the second lock the program takes (the load's is the first).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=2000000:when=2 \
-    "$moneypatch" 500 "$mnt/slot1.sav" >"$dir/out" 2>&1 &
+    "$moneypatch" --all 500 "$mnt/slot1.sav" >"$dir/out" 2>&1 &
 tracer=$!
 # Held at the save's lock, LOCK_EX | LOCK_NB (6): flock is 73.
 program=$(child_of "$tracer" || true)
@@ -88,7 +88,7 @@ rm -f "$server/slot1.sav"
 # writing it, and this machine's locks do not reach there.
 cp "$dir/original.sav" "$server/slot2.sav"
 echo leftover >"$server/.moneypatch-123.tmp"
-if ! "$moneypatch" -b 500 "$mnt/slot2.sav" >/dev/null 2>&1; then
+if ! "$moneypatch" --all -b 500 "$mnt/slot2.sav" >/dev/null 2>&1; then
     failed+=("the save with a backup failed")
 elif ! same_file "$server/slot2.sav.bak" "$dir/original.sav" ||
     ! same_file "$server/slot2.sav" "$dir/patched.sav"; then

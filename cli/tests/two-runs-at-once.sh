@@ -19,9 +19,9 @@ amounts=(500 700)
 make_save "$dir/original.sav" "$mib" '\xf4\x01\x00\x00' '\xbc\x02\x00\x00'
 # The save as it must end for each set of successful runs: none, 500, 700, both.
 cp "$dir/original.sav" "$dir/none.sav"
-cp "$dir/original.sav" "$dir/500.sav" && "$moneypatch" 500 "$dir/500.sav" >/dev/null
-cp "$dir/original.sav" "$dir/700.sav" && "$moneypatch" 700 "$dir/700.sav" >/dev/null
-cp "$dir/500.sav" "$dir/both.sav" && "$moneypatch" 700 "$dir/both.sav" >/dev/null
+cp "$dir/original.sav" "$dir/500.sav" && "$moneypatch" --all 500 "$dir/500.sav" >/dev/null
+cp "$dir/original.sav" "$dir/700.sav" && "$moneypatch" --all 700 "$dir/700.sav" >/dev/null
+cp "$dir/500.sav" "$dir/both.sav" && "$moneypatch" --all 700 "$dir/both.sav" >/dev/null
 for name in 500 700 both; do
     same_file "$dir/$name.sav" "$dir/original.sav" && fail "patching $name changed nothing"
 done
@@ -32,7 +32,7 @@ for i in $(seq 1 "$rounds"); do
     cp "$dir/original.sav" "$dir/work/save.sav"
     pids=()
     for amount in "${amounts[@]}"; do
-        "$moneypatch" "$amount" "$dir/work/save.sav" >"$dir/$amount.out" 2>"$dir/$amount.err" &
+        "$moneypatch" --all "$amount" "$dir/work/save.sav" >"$dir/$amount.out" 2>"$dir/$amount.err" &
         pids+=($!)
     done
     succeeded=()
