@@ -34,9 +34,9 @@ public:
     // Runs an open-file dialog pre-filled with the dialog's file name; returns the chosen
     // file's full path, or nothing when the user cancelled.
     virtual std::optional<std::string> RunOpenDialog(const TOpenDialog& dialog) = 0;
-    // A box with `text`, `caption` as its title, `icon` and one "OK" button, centred on
-    // the screen; returns once dismissed. A `detail` (how much was done, or why it failed)
-    // stands under the text on a line of its own.
+    // A box with `text`, `caption` as its title, `icon` and one "OK" button; returns once
+    // dismissed, with the main window active again. A `detail` (how much was done, or why it
+    // failed) stands under the text on a line of its own.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text,
                                 TMessageIcon icon, const std::string& detail = {}) = 0;
     // A box captioned `caption`, with a warning icon, the question's text and detail, and a
@@ -51,8 +51,8 @@ public:
 // The toolkit's real modal windows.
 std::unique_ptr<TModalWindows> MakeNativeModalWindows();
 
-// The common open-file dialog: any file name, existing or not; no filter, title or
-// initial folder of its own.
+// The common open-file dialog: any file name, existing or not; no filter or initial folder
+// of its own, and the system's title unless it is given one.
 class TOpenDialog : public TComponent {
 public:
     // Runs the dialog modally. On confirm, FileName becomes the chosen path and the result

@@ -1,5 +1,6 @@
 // The real common dialog and message box, driven as a person would.
 #include "TempFolder.h"
+#include "Win32ModalReading.h"
 #include "Win32ModalScript.h"
 #include "Win32ModalWindows.h"
 #include "Win32WindowFixture.h"
@@ -10,6 +11,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,6 @@ using namespace moneypatch::testing;
 
 namespace {
 
-std::wstring Text(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 std::wstring CurrentFolder() {
     std::wstring folder(MAX_PATH * 4, L'\0');
     folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
@@ -88,46 +84,122 @@ TEST(Win32OpenDialog, CancelChoosesNothing) {
     EXPECT_TRUE(cancel.Acted);
 }
 
-// The real message box: the caption and text given, one OK button, an error icon only for
-// errors, and the main window waits (disabled) until it is dismissed.
-class Win32MessageBox : public Win32Window {};
+// The title given to the dialog, or the system's own when none is.
+struct TTitleCase {
+    const char* Name;
+    std::string Title;
+    // Nothing: the system's own, whatever its words.
+    std::optional<std::wstring> Shown;
+};
 
-TEST_F(Win32MessageBox, OneOkButtonTheIconAsAskedAndTheWindowWaits) {
-    for (TMessageIcon icon : {TMessageIcon::None, TMessageIcon::Error}) {
-        std::wstring caption;
-        std::vector<std::wstring> buttons, texts;
-        bool iconShown = false, mainEnabled = true;
-        WhenModalShows read([&](HWND box) {
-            caption = Text(box);
-            mainEnabled = IsWindowEnabled(Form1->Handle());
-            for (HWND child = GetWindow(box, GW_CHILD); child;
-                 child = GetWindow(child, GW_HWNDNEXT)) {
-                wchar_t kind[16]{};
-                GetClassNameW(child, kind, 16);
-                const bool visible = IsWindowVisible(child);
-                const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-                if (std::wstring(kind) == L"Button" && visible)
-                    buttons.push_back(Text(child) + L"=" + std::to_wstring(GetDlgCtrlID(child)));
-                else if (std::wstring(kind) == L"Static" && visible &&
-                         (style & SS_TYPEMASK) == SS_ICON)
-                    iconShown = iconShown || SendMessageW(child, STM_GETICON, 0, 0) != 0;
-                else if (visible && !Text(child).empty())
-                    texts.push_back(Text(child));
-            }
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        });
-        Application->SetModalWindows(MakeNativeModalWindows());
-        Application->ModalWindows().ShowMessageBox("Bramblecourt", "Stream read error.", icon);
-        Pump();
+void PrintTo(const TTitleCase& title, std::ostream* out) {
+    *out << title.Name;
+}
 
-        ASSERT_TRUE(read.Acted);
-        EXPECT_EQ(caption, L"Bramblecourt");
-        EXPECT_EQ(texts, std::vector<std::wstring>{L"Stream read error."});
-        EXPECT_EQ(buttons, std::vector<std::wstring>{L"OK=" + std::to_wstring(IDOK)});
-        EXPECT_EQ(iconShown, icon == TMessageIcon::Error);
-        EXPECT_FALSE(mainEnabled) << "the program waits while the box is up";
-        EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "and goes on once it is closed";
-    }
+class Win32OpenDialogTitle : public ::testing::TestWithParam<TTitleCase> {};
+
+TEST_P(Win32OpenDialogTitle, TheTitleBarShowsIt) {
+    TOpenDialog dialog;
+    dialog.Title = GetParam().Title;
+    auto windows = MakeNativeModalWindows();
+    std::wstring title;
+    WhenModalShows read([&](HWND box) {
+        title = WindowText(box);
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    });
+    windows->RunOpenDialog(dialog);
+
+    ASSERT_TRUE(read.Acted);
+    if (GetParam().Shown)
+        EXPECT_EQ(title, *GetParam().Shown);
+    else
+        EXPECT_FALSE(title.empty()) << "the system's own title";
+}
+
+const TTitleCase TitleCases[] = {
+    {"Given", "Choose the save to patch", L"Choose the save to patch"},
+    {"NotAscii", "Spielst\xc3\xa4nde w\xc3\xa4hlen", L"Spielst\u00e4nde w\u00e4hlen"},
+    {"None", "", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Titles, Win32OpenDialogTitle, ::testing::ValuesIn(TitleCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The real message box: the caption, text and detail given, one OK button, the icon asked
+// for; it stands over the main window, which waits (disabled) until it is dismissed and is
+// then the active window again, its keyboard back.
+struct TIconCase {
+    const char* Name;
+    TMessageIcon Icon;
+    // The system's icon shown; nothing: no icon.
+    const wchar_t* SystemIcon;
+};
+
+void PrintTo(const TIconCase& icon, std::ostream* out) {
+    *out << icon.Name;
+}
+
+class Win32MessageBox : public Win32Window, public ::testing::WithParamInterface<TIconCase> {};
+
+TEST_P(Win32MessageBox, OneOkButtonTheIconAsAskedAndTheWindowWaitsUnderIt) {
+    std::wstring caption;
+    TShownBox shown;
+    HWND owner = nullptr;
+    bool mainEnabled = true;
+    WhenModalShows read([&](HWND box) {
+        caption = WindowText(box);
+        shown = ReadBox(box);
+        owner = GetWindow(box, GW_OWNER);
+        mainEnabled = IsWindowEnabled(Form1->Handle());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    Application->SetModalWindows(MakeNativeModalWindows());
+    Application->ModalWindows().ShowMessageBox("Bramblecourt", "Stream read error.",
+                                               GetParam().Icon, "The disk was removed.");
+    Pump();
+
+    ASSERT_TRUE(read.Acted);
+    EXPECT_EQ(caption, L"Bramblecourt");
+    EXPECT_EQ(shown.Texts,
+              std::vector<std::wstring>{L"Stream read error.\n\nThe disk was removed."});
+    EXPECT_EQ(shown.Buttons, std::vector<std::wstring>{L"OK=" + std::to_wstring(IDOK)});
+    const HICON expected =
+        GetParam().SystemIcon ? LoadIconW(nullptr, GetParam().SystemIcon) : nullptr;
+    EXPECT_EQ(shown.Icon, expected);
+    EXPECT_EQ(owner, Form1->Handle()) << "the box stands over the main window";
+    EXPECT_FALSE(mainEnabled) << "the program waits while the box is up";
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "and goes on once it is closed";
+    EXPECT_EQ(GetActiveWindow(), Form1->Handle()) << "the main window is active again";
+    EXPECT_EQ(GetForegroundWindow(), Form1->Handle());
+}
+
+const TIconCase IconCases[] = {
+    {"None", TMessageIcon::None, nullptr},
+    {"Error", TMessageIcon::Error, IDI_ERROR},
+    {"Warning", TMessageIcon::Warning, IDI_WARNING},
+};
+
+INSTANTIATE_TEST_SUITE_P(Icons, Win32MessageBox, ::testing::ValuesIn(IconCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// With the main window hidden there is nothing to stand over: the box stands alone, where it
+// can be seen, and still keeps the program waiting.
+TEST_F(Win32Window, WithTheWindowHiddenTheMessageBoxStandsAlone) {
+    ShowWindow(Form1->Handle(), SW_HIDE);
+    HWND owner = Form1->Handle();
+    bool mainEnabled = true;
+    WhenModalShows read([&](HWND box) {
+        owner = GetWindow(box, GW_OWNER);
+        mainEnabled = IsWindowEnabled(Form1->Handle());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    Application->SetModalWindows(MakeNativeModalWindows());
+    Application->ModalWindows().ShowMessageBox("Bramblecourt", "Stream read error.",
+                                               TMessageIcon::Error);
+
+    ASSERT_TRUE(read.Acted);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(mainEnabled) << "the program waits while the box is up";
 }
 
 } // namespace

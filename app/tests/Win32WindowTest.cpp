@@ -71,10 +71,13 @@ TEST_F(Win32Window, TheSystemMenuEndsWithTheWindowsOwnItems) {
         return found;
     };
     const auto before = items();
-    ASSERT_GE(before.size(), 3u);
-    const std::vector<std::pair<std::wstring, bool>> own(before.end() - 3, before.end());
-    EXPECT_EQ(own, (std::vector<std::pair<std::wstring, bool>>{
-                       {L"-", true}, {L"Undo the last patch", false}, {L"About", true}}));
+    ASSERT_GE(before.size(), 4u);
+    const std::vector<std::pair<std::wstring, bool>> own(before.end() - 4, before.end());
+    EXPECT_EQ(own,
+              (std::vector<std::pair<std::wstring, bool>>{{L"-", true},
+                                                          {L"Patch with an older copy\u2026", true},
+                                                          {L"Undo the last patch", false},
+                                                          {L"About", true}}));
     EXPECT_NE(before.front().first, L"-") << "the system's own items come first";
 
     moneypatch::testing::TempFolder folder;

@@ -1,3 +1,4 @@
+// Finds the modal window a test waits for, acts on it, and closes it should it stay.
 #include "Win32ModalScript.h"
 
 #include <string>
@@ -48,7 +49,10 @@ void CALLBACK WhenModalShows::Tick(HWND, UINT, UINT_PTR, DWORD) {
         Current->Acted = true;
         Current->Act(dialog);
     } else if (++Current->TicksSinceActing > TicksBeforeCancelling) {
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        // Ended as cancelled from outside: a task dialog with no Cancel of its own ignores
+        // IDCANCEL.
+        Current->LeftOpen = true;
+        EndDialog(dialog, IDCANCEL);
     }
 }
 

@@ -1,5 +1,5 @@
-// Drives the real modal windows of Win32 (the common file dialog, message boxes) from a test,
-// on the thread that runs them.
+// Drives the real modal windows of Win32 (the common file dialog, message boxes, task dialogs,
+// dialogs from templates) from a test, on the thread that runs them.
 #pragma once
 
 #include <functional>
@@ -7,9 +7,10 @@
 
 namespace components::testing {
 
-// While it lives, runs `act` once on the first dialog-class window (a file dialog or message
-// box) that this thread shows, from a timer that the modal window's own message loop runs.
-// Should `act` leave it open, it is cancelled after ten seconds so that no test hangs.
+// While it lives, runs `act` once on the first dialog-class window (any of the above) that
+// this thread shows, from a timer that the modal window's own message loop runs. Should `act`
+// leave it open, it is ended as cancelled after ten seconds so that no test hangs, and LeftOpen
+// says so: what that gave is not what `act` did.
 class WhenModalShows {
 public:
     explicit WhenModalShows(std::function<void(HWND)> act);
@@ -18,6 +19,7 @@ public:
     WhenModalShows& operator=(const WhenModalShows&) = delete;
 
     bool Acted = false;
+    bool LeftOpen = false;
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
