@@ -1,3 +1,4 @@
+// What GO does to a save, apart from the window.
 #include "SaveSteps.h"
 
 #include "AbsentAmount.h"

@@ -33,7 +33,11 @@ std::int32_t AmountOf(const std::string& text) {
 
 // The last part of a path, as the player knows the file.
 std::string FileNameOf(const std::string& path) {
+#ifdef _WIN32
     const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -96,7 +100,7 @@ void TForm1::Button3Click() {
         case TPlacesAnswer::ChangeAll:
             break;
         case TPlacesAnswer::NarrowDown:
-            older = AskForOlderCopy();
+            older = AskForOlderCopy(amount);
             if (!older)
                 return;
             break;
@@ -112,7 +116,7 @@ void TForm1::PatchWithOlderCopy1Click() {
     if (!OpenDialog1->Execute())
         return;
     const std::string path = OpenDialog1->FileName;
-    const std::optional<TOlderCopy> older = AskForOlderCopy();
+    const std::optional<TOlderCopy> older = AskForOlderCopy(amount);
     if (!older)
         return;
     TFileImage image;
@@ -144,7 +148,7 @@ TForm1::TPlacesAnswer TForm1::AskAboutPlaces(const std::string& path, std::int32
     }
 }
 
-std::optional<TOlderCopy> TForm1::AskForOlderCopy() {
+std::optional<TOlderCopy> TForm1::AskForOlderCopy(std::int32_t amount) {
     if (!OpenDialog2->Execute())
         return std::nullopt;
     std::string typed;
@@ -152,7 +156,14 @@ std::optional<TOlderCopy> TForm1::AskForOlderCopy() {
                         " was saved:",
                     typed))
         return std::nullopt;
-    return TOlderCopy{OpenDialog2->FileName, AmountOf(typed)};
+    const std::int32_t then = AmountOf(typed);
+    // The places that held today's amount then too are the ones that did not change: the
+    // counts and prices, not the money.
+    if (then == amount)
+        throw Exception(std::to_string(amount) + " is the money today, not in the older copy",
+                        "the places where both hold it are the ones that did not change, not the "
+                        "money; type the money the game showed when the copy was saved");
+    return TOlderCopy{OpenDialog2->FileName, then};
 }
 
 void TForm1::PatchAndReport(const std::string& path, TFileImage& image, std::int32_t amount,

@@ -44,8 +44,9 @@ private:
     enum class TPlacesAnswer { ChangeAll, NarrowDown, ChangeNothing };
     // Asked when the amount stands in more places than money does.
     TPlacesAnswer AskAboutPlaces(const std::string& path, std::int32_t amount, std::size_t places);
-    // The older copy and the amount it held, or nothing when the player cancelled.
-    std::optional<TOlderCopy> AskForOlderCopy();
+    // The older copy and the amount it held, which must not be today's `amount`, or nothing
+    // when the player cancelled.
+    std::optional<TOlderCopy> AskForOlderCopy(std::int32_t amount);
     // The pass over the loaded save, its save, and the message that says how it went.
     void PatchAndReport(const std::string& path, moneypatch::TFileImage& image, std::int32_t amount,
                         const std::optional<TOlderCopy>& older);

@@ -102,18 +102,23 @@ std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text
 }
 
 // A run that would write over the amount in more places than money takes changes nothing
-// unless it was asked to (--all), or the places were narrowed down to the money (--in). A
+// unless it was asked to (--all), or older saves narrowed the places down to the money. A
 // dry run only looks, and lists them.
 void RefuseTooManyPlaces(const TCommandLine& commandLine, const TFileImage& image,
-                         std::int32_t amount, std::int32_t value) {
-    if (commandLine.All || commandLine.DryRun || !commandLine.OlderSaves.empty())
+                         std::int32_t amount, std::int32_t value,
+                         std::span<const TOlderSave> olderSaves = {}) {
+    if (commandLine.All || commandLine.DryRun || NarrowsToTheMoney(amount, olderSaves))
         return;
-    const std::optional<std::size_t> places = TooManyPlaces(image.Bytes(), amount, value);
+    const std::optional<std::size_t> places =
+        TooManyPlaces(image.Bytes(), amount, value, olderSaves);
     if (!places)
         return;
     std::string reason =
-        "-n lists them, --was OLD --in OLD_FILE narrows them down to the money, --all changes "
-        "them all anyway";
+        olderSaves.empty()
+            ? "-n lists them, --was OLD --in OLD_FILE narrows them down to the money, --all "
+              "changes them all anyway"
+            : "every --was is AMOUNT itself, which keeps the places that did not change, not the "
+              "money: give --was the amount the copy held then, or --all to change them anyway";
 #ifndef _WIN32
     // "$500" unquoted: the shell reads "$5" as an empty parameter and leaves "00".
     const std::string_view text = commandLine.AmountText;
@@ -214,7 +219,7 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         olderSaves.push_back({olderImages[i].Bytes(), olderAmounts[i]});
     }
 
-    RefuseTooManyPlaces(commandLine, image, amount, value);
+    RefuseTooManyPlaces(commandLine, image, amount, value, olderSaves);
     std::string backup;
     if (!commandLine.DryRun)
         backup = KeepBackup(commandLine, image, amount, value, olderSaves);
@@ -248,8 +253,8 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
     if (listed) {
         printBatch(report.ReplacedOffsets);
         Print(CountLine(replaced, !commandLine.DryRun));
-        if (commandLine.DryRun && olderSaves.empty() && !commandLine.All && amount != value &&
-            replaced > MostMoneyPlaces)
+        if (commandLine.DryRun && !NarrowsToTheMoney(amount, olderSaves) && !commandLine.All &&
+            amount != value && replaced > MostMoneyPlaces)
             Complain("money is usually in one or two places: without -n this run changes "
                      "nothing, unless --all or --was and --in are given");
     } else if (!commandLine.DryRun) {

@@ -17,11 +17,17 @@ namespace moneypatch {
 // it; by chance alone, an amount stands in a random 64 MiB file once in 64 saves.
 inline constexpr std::size_t MostMoneyPlaces = 16;
 
-// How many places the plain pass of `amount` over `bytes` would change, when that is more than
-// money takes and the pass changes the bytes at all (not when `replacement` is the amount
-// itself). Reads `bytes` only; a save with the money in a few places is read once, stopping
-// at nothing but its end.
-std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes, std::int32_t amount,
-                                         std::int32_t replacement = ReplacementMoney);
+// How many places the pass of `amount` over `bytes` (narrowed by `olderSaves`) would change,
+// when that is more than money takes and the pass changes the bytes at all (not when
+// `replacement` is the amount itself). Reads `bytes` only; a save with the money in a few
+// places is read once.
+std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes,
+                                         std::int32_t amount,
+                                         std::int32_t replacement = ReplacementMoney,
+                                         std::span<const TOlderSave> olderSaves = {});
+
+// Whether older saves narrow the places down to the money: an older save that held today's
+// amount keeps the places that did not change, which are the counts and prices, not the money.
+bool NarrowsToTheMoney(std::int32_t amount, std::span<const TOlderSave> olderSaves);
 
 } // namespace moneypatch

@@ -97,7 +97,9 @@ TPatchReport PatchMoneyNarrowedHandingOver(std::span<std::uint8_t> bytes, std::i
 
 // The pass, read-only: after a replacement at `last`, the next three offsets see its last
 // bytes instead of the original ones, so they are read through it; anywhere else the bytes
-// are the original ones, and the next candidate is found by its first byte.
+// are the original ones, and the next candidate is found by one of its bytes. That byte is
+// one other than 00 and FF where the amount has one, else FF: saves are full of both, zeros
+// most, and a search for a byte that is everywhere stops at every offset.
 std::size_t CountReplacements(std::span<const std::uint8_t> bytes, std::int32_t amount,
                               std::span<const TOlderSave> olderSaves, std::int32_t replacement,
                               std::size_t most) {
@@ -105,6 +107,17 @@ std::size_t CountReplacements(std::span<const std::uint8_t> bytes, std::int32_t 
     std::uint8_t written[4];
     pass::StoredBytes(replacement, written);
     const pass::TNarrowing narrowing(olderSaves, TOffsets::Counted);
+    const auto keyOf = [&](auto wanted) -> std::size_t {
+        for (std::size_t at = 0; at < 4; ++at)
+            if (wanted(pattern.Bytes[at]))
+                return at;
+        return 4;
+    };
+    std::size_t key = keyOf([](std::uint8_t b) { return b != 0x00 && b != 0xFF; });
+    if (key == 4) // zeros are commoner than FF
+        key = keyOf([](std::uint8_t b) { return b == 0xFF; });
+    if (key == 4)
+        key = 0;
     const std::uint8_t* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t count = 0;
@@ -118,10 +131,10 @@ std::size_t CountReplacements(std::span<const std::uint8_t> bytes, std::int32_t 
                 seen[k] = i + k < last + 4 ? written[i + k - last] : data[i + k];
             value = pass::Load32(seen);
         } else {
-            const void* next = std::memchr(data + i, pattern.Bytes[0], size - 3 - i);
+            const void* next = std::memchr(data + i + key, pattern.Bytes[key], size - 3 - i);
             if (!next)
                 break;
-            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data);
+            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data) - key;
             value = pass::Load32(data + i);
         }
         if (value == pattern.Value && narrowing.Holds(i)) {

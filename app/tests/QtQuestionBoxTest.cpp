@@ -77,6 +77,8 @@ TEST(QtQuestionBox, EscapeAndEnterGiveTheDefault) {
         WhenShown(*box, [&] { QTest::keyClick(box.get(), key); });
         box->exec();
         EXPECT_EQ(AnswerOf(*box, question), 2u) << "key " << key;
+        // Closed by the key itself, not by the test's safety net.
+        EXPECT_EQ(box->clickedButton(), box->defaultButton()) << "key " << key;
     }
 }
 

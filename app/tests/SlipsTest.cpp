@@ -101,8 +101,9 @@ TEST_F(Slips, AnAmountInManyPlacesIsAskedAboutFirst) {
 struct TAnswerCase {
     const char* Name;
     std::size_t Answer;
-    // The older copy's dialog and the amount typed for it (nothing: not asked).
-    std::optional<std::string> OlderCopy;
+    // Whether the older copy is picked in its dialog (after "Narrow down"), and the amount
+    // typed for it (nothing: cancelled).
+    bool OlderCopyPicked;
     std::optional<std::string> OlderAmount;
     Bytes Expected;
     // The box shown at the end (nothing: none).
@@ -121,8 +122,8 @@ TEST_P(QuestionAnswer, DoesAsChosen) {
     Windows->AnswerNextDialog(Save);
     Windows->AnswerNextQuestion(c.Answer);
     if (c.Answer == 1) // the older copy's dialog, confirmed or cancelled
-        Windows->AnswerNextDialog(c.OlderCopy ? std::optional(Older) : std::nullopt);
-    if (c.OlderAmount || (c.OlderCopy && !c.OlderAmount))
+        Windows->AnswerNextDialog(c.OlderCopyPicked ? std::optional(Older) : std::nullopt);
+    if (c.OlderCopyPicked)
         Windows->AnswerNextInput(c.OlderAmount);
     Form1->Edit1->SetText("0");
     Click(*Form1->Button3);
@@ -153,14 +154,14 @@ const TAnswerCase AnswerCases[] = {
      WithEveryZeroPatched(GameSave(0)),
      std::pair(Found, "17 places were replaced." + UndoLine),
      true},
-    {"NarrowDown", 1, "OLD", "25", WithMoneyPatched(GameSave(0)),
+    {"NarrowDown", 1, true, "25", WithMoneyPatched(GameSave(0)),
      std::pair(Found, "2 places were replaced." + UndoLine), true},
     // The copy held 7 nowhere: the amount is in the save, at no place the copy allows.
-    {"NarrowDownToNothing", 1, "OLD", "7", GameSave(0), std::pair(NoneSurvived, std::string()),
+    {"NarrowDownToNothing", 1, true, "7", GameSave(0), std::pair(NoneSurvived, std::string()),
      false},
-    {"NarrowDownCancelledAtTheCopy", 1, std::nullopt, {}, GameSave(0), {}, false},
-    {"NarrowDownCancelledAtTheAmount", 1, "OLD", std::nullopt, GameSave(0), {}, false},
-    {"ChangeNothing", 2, {}, {}, GameSave(0), {}, false},
+    {"NarrowDownCancelledAtTheCopy", 1, false, {}, GameSave(0), {}, false},
+    {"NarrowDownCancelledAtTheAmount", 1, true, std::nullopt, GameSave(0), {}, false},
+    {"ChangeNothing", 2, false, {}, GameSave(0), {}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Window, QuestionAnswer, ::testing::ValuesIn(AnswerCases),
@@ -217,6 +218,35 @@ TEST_F(Slips, NarrowingWithAnOlderAmountThatIsNoNumber) {
                                      std::string("Write it without separators: 1000.")));
     EXPECT_EQ(Windows->Messages.back().Icon, TMessageIcon::Error);
     EXPECT_EQ(ReadBytes(Save), GameSave(0));
+}
+
+// Today's amount given for the copy would keep the places that did not change: the counts.
+TEST_F(Slips, TodaysAmountForTheOlderCopyIsRefused) {
+    Windows->AnswerNextDialog(Save);
+    Windows->AnswerNextQuestion(1);
+    Windows->AnswerNextDialog(Older);
+    Windows->AnswerNextInput("0");
+    Form1->Edit1->SetText("0");
+    Click(*Form1->Button3);
+    EXPECT_EQ(LastShown(), std::pair(std::string("0 is the money today, not in the older copy."),
+                                     std::string("The places where both hold it are the ones that "
+                                                 "did not change, not the money; type the money "
+                                                 "the game showed when the copy was saved.")));
+    EXPECT_EQ(ReadBytes(Save), GameSave(0));
+}
+
+TEST_F(Slips, AnOlderCopyThatCannotBeReadSaysSo) {
+    const std::string missing = Folder.File("slot1-gone.sav");
+    Windows->AnswerNextDialog(Save);
+    Windows->AnswerNextDialog(missing);
+    Windows->AnswerNextInput("25");
+    Form1->Edit1->SetText("0");
+    Choose(*Form1->PatchWithOlderCopy1);
+    const auto [text, reason] = LastShown();
+    EXPECT_EQ(text, "Cannot open file " + missing + ".");
+    EXPECT_NE(reason.find("the older copy of the save"), std::string::npos) << reason;
+    EXPECT_EQ(ReadBytes(Save), GameSave(0));
+    EXPECT_FALSE(Form1->UndoLastPatch1->Enabled());
 }
 
 TEST_F(Slips, NotPresentSaysWhatTheSaveShows) {

@@ -138,6 +138,21 @@ TEST_F(WayBack, AGoThatChangesNothingKeepsTheWayBack) {
     EXPECT_EQ(ReadBytes(other), (Bytes{1, 2, 3, 4}));
 }
 
+// 99999999 over itself counts its places but changes no byte: no way back of its own, and
+// the first GO's stays, with no line pointing at it.
+TEST_F(WayBack, TheMaximumOverItselfKeepsTheWayBack) {
+    const std::string first = Folder.File("first.sav"), second = Folder.File("second.sav");
+    WriteBytes(first, {0xF4, 0x01, 0, 0});
+    WriteBytes(second, Patched);
+    Go("500", first);
+    Go("99999999", second);
+    EXPECT_EQ(LastShown(), (TShown(Found, "1 place was replaced.")));
+    ASSERT_TRUE(Form1->UndoLastPatch1->Enabled());
+    Choose(*Form1->UndoLastPatch1);
+    EXPECT_EQ(ReadBytes(first), (Bytes{0xF4, 0x01, 0, 0}));
+    EXPECT_EQ(ReadBytes(second), Patched);
+}
+
 TEST_F(WayBack, UndoPutsBackWhatTheLastGoFound) {
     const std::string path = Folder.File("slot 1.sav");
     // Overlapping copies of the amount: a replacement hides the next.

@@ -267,7 +267,7 @@ TEST_F(MoneypatchConventions, NarrowedSaveKeepsNoListOfOffsets) {
     WriteBytes(path, zeros);
     WriteBytes(older, zeros);
     Outcome outcome =
-        Run({"--was", "0", "--in", older, "0", path}, WithPrefix("ulimit -v 90000; "));
+        Run({"--all", "--was", "0", "--in", older, "0", path}, WithPrefix("ulimit -v 90000; "));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Found);
     Bytes patched;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace moneypatch::testing;
 
@@ -48,7 +49,8 @@ struct TSlipCase {
     std::int32_t Money;
     std::vector<std::string> Arguments;
     int ExitCode;
-    std::string Out;
+    // Standard output; nothing: not looked at here (a dry run's list is tested on its own).
+    std::optional<std::string> Out;
     // What standard error holds, with the save's path in place of SAVE and in place of COUNT
     // how many places the plain loop replaces over the money with `Value`; empty: nothing.
     std::string Err;
@@ -79,7 +81,7 @@ const TSlipCase SlipCases[] = {
     // Counted with the value written: 5000 leaves zeros that complete further places.
     {"NorWithAnotherValue",
      0,
-     {"--to", "5000", "0", "SAVE"},
+     {"--to", "5000", "-b", "0", "SAVE"},
      2,
      "",
      TooMany + ")\n",
@@ -109,13 +111,25 @@ const TSlipCase SlipCases[] = {
      0,
      {"-n", "0", "SAVE"},
      0,
-     "",
+     std::nullopt,
      "moneypatch: money is usually in one or two places: without -n this run changes nothing, "
      "unless --all or --was and --in are given\n",
      TSaveAfter::Unchanged},
     // Money of an amount the save also holds as counts: narrowed down to the money by an
     // older copy, it needs no --all.
     {"ACommonAmountIsRefused", 3, {"3", "SAVE"}, 2, "", TooMany + ")\n", TSaveAfter::Unchanged},
+    // Today's amount as the older one keeps the places that did not change: no narrowing.
+    {"NarrowedByTodaysAmountIsNoNarrowing",
+     3,
+     {"--was", "3", "--in", "SAVE", "3", "SAVE"},
+     2,
+     "",
+     "moneypatch: MONEY is in COUNT places of SAVE; money is usually in one or two, and the "
+     "others may be counts or prices: the save was not changed. (every --was is AMOUNT itself, "
+     "which keeps the places that did not change, not the money: give --was the amount the copy "
+     "held then, or --all to change them anyway)\n",
+     TSaveAfter::Unchanged},
+    {"NorVerbosely", 0, {"-v", "0", "SAVE"}, 2, "", TooMany + ")\n", TSaveAfter::Unchanged},
     {"ANarrowedRunNeedsNoAll",
      3,
      {"--was", "2", "--in", "OLD", "3", "SAVE"},
@@ -172,10 +186,12 @@ TEST_P(MoneypatchSlips, AreCaughtBeforeTheSaveIsTouched) {
     Bytes everyPlace = before;
     const std::size_t count =
         ReferencePatchMoneyNarrowed(everyPlace, slip.Money, {}, slip.Value).ReplacedCount;
-    ASSERT_GT(count, slip.Money == 1234567 ? 0u : 16u) << "the save is not what the case needs";
+    if (slip.Err.find("COUNT") != std::string::npos) {
+        ASSERT_GT(count, 16u) << "the save is not what the case needs";
+    }
     EXPECT_EQ(outcome.ExitCode, slip.ExitCode);
-    if (slip.Arguments.front() != "-n") { // a dry run's list is tested elsewhere
-        EXPECT_EQ(outcome.Out, slip.Out);
+    if (slip.Out) {
+        EXPECT_EQ(outcome.Out, *slip.Out);
     }
     EXPECT_EQ(outcome.Err,
               Replaced(Replaced(Replaced(slip.Err, "SAVE", save), "COUNT", std::to_string(count)),

@@ -120,8 +120,9 @@ std::unique_ptr<QMessageBox> BuildQuestionBox(const std::string& caption,
 }
 
 std::size_t AnswerOf(const QMessageBox& box, const TQuestion& question) {
+    // Closed some other way, or by a button that is no answer: the answer that changes nothing.
     const QAbstractButton* clicked = box.clickedButton();
-    if (!clicked)
+    if (!clicked || !clicked->property("answer").isValid())
         return question.Default;
     return clicked->property("answer").value<std::size_t>();
 }

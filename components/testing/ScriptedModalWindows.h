@@ -30,7 +30,9 @@ public:
     // The next question is answered with the answer at `index`.
     void AnswerNextQuestion(std::size_t index) { QuestionAnswers.push_back(index); }
     // The next input box is confirmed with `text` (nothing: it is cancelled).
-    void AnswerNextInput(std::optional<std::string> text) { InputAnswers.push_back(std::move(text)); }
+    void AnswerNextInput(std::optional<std::string> text) {
+        InputAnswers.push_back(std::move(text));
+    }
 
     std::optional<std::string> RunOpenDialog(const TOpenDialog& dialog) override;
     void ShowMessageBox(const std::string& caption, const std::string& text, TMessageIcon icon,
