@@ -1,10 +1,13 @@
-// What a save in which the amount is not a 4-byte whole number shows about why.
+// Why a save lacks the amount as a 4-byte whole number: packed, or the amount kept in another
+// form, each counted where it stands.
 #include "AbsentAmount.h"
+
+#include "DigitGroups.h"
+#include "PackedSave.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -12,72 +15,7 @@
 namespace moneypatch {
 namespace {
 
-using namespace std::string_view_literals;
 using TBytes = std::span<const std::uint8_t>;
-
-bool StartsWith(TBytes bytes, std::string_view magic) {
-    return bytes.size() >= magic.size() &&
-           std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
-}
-
-struct TSignature {
-    std::string_view Magic;
-    std::string_view Kind;
-    bool Archive;
-};
-
-// gzip's third byte is its method, and deflate (8) is the only one there is: three bytes
-// rather than two make a chance start much less likely.
-constexpr TSignature Signatures[] = {
-    {"\x1F\x8B\x08"sv, "gzip", false},           {"\x28\xB5\x2F\xFD"sv, "zstd", false},
-    {"\xFD\x37\x7A\x58\x5A\x00"sv, "xz", false}, {"\x04\x22\x4D\x18"sv, "lz4", false},
-    {"\x02\x21\x4C\x18"sv, "lz4", false}, // lz4's older, legacy frame
-    {"\x50\x4B\x03\x04"sv, "zip", true},         {"\x37\x7A\xBC\xAF\x27\x1C"sv, "7z", true},
-};
-
-// "BZh" and the block size are plain letters a text save could start with, so the first
-// block's (or an empty stream's end) magic number must follow.
-bool IsBzip2(TBytes bytes) {
-    if (bytes.size() < 10 || !StartsWith(bytes, "BZh") || bytes[3] < '1' || bytes[3] > '9')
-        return false;
-    const TBytes rest = bytes.subspan(4);
-    return StartsWith(rest, "\x31\x41\x59\x26\x53\x59"sv) ||
-           StartsWith(rest, "\x17\x72\x45\x38\x50\x90"sv);
-}
-
-// Compression method 8 (deflate) with a window of at most 32 KiB, and the check bits right.
-bool IsZlibHeader(TBytes bytes) {
-    return bytes.size() >= 2 && (bytes[0] & 0x0F) == 8 && (bytes[0] >> 4) <= 7 &&
-           (bytes[0] * 256 + bytes[1]) % 31 == 0;
-}
-
-std::string Packed(std::string_view kind, bool archive) {
-    return std::string(archive ? "This save is an archive (" : "This save is compressed (") +
-           std::string(kind) + "): the money in it cannot be seen until the game unpacks it.";
-}
-
-// Bits per byte of the byte values' distribution.
-double Entropy(const std::array<std::size_t, 256>& histogram, std::size_t size) {
-    double sum = 0;
-    for (std::size_t count : histogram)
-        if (count != 0)
-            sum += static_cast<double>(count) * std::log2(static_cast<double>(count));
-    const auto n = static_cast<double>(size);
-    return std::log2(n) - sum / n;
-}
-
-// Compressed and encrypted bytes take every value about equally often: close to 8 bits per
-// byte, where a save of records (zeros, small numbers, names) measures 3 to 6. A small sample
-// measures short of 8 even when random, since 256 values cannot each turn up often: random
-// 4 KiB measure about 7.96 bits, and 4 KiB of deflate about 7.95, so 7.9 leaves a margin on
-// both sides; below 4 KiB the measure says nothing.
-constexpr std::size_t ThroughoutMinimumSize = 4096;
-constexpr double ThroughoutMinimumEntropy = 7.9;
-// A zlib header is two bytes a save could start with by chance (about 1 pair in 1000), so it
-// counts only with bytes that look compressed behind it; the header being evidence as well,
-// the bar is lower: random 1 KiB measure about 7.8 bits.
-constexpr std::size_t ZlibMinimumSize = 1024;
-constexpr double ZlibMinimumEntropy = 7.5;
 
 // The other ways a game may keep the amount, in the order the reason lists them.
 enum TForm : int {
@@ -149,10 +87,6 @@ TPattern Reversed(TPattern pattern) {
     return pattern;
 }
 
-bool IsDigit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
 // Zeros and FFs fill any binary (small numbers, padding, -1 and its sign extension), so a
 // 2-byte form holding one of them turns up everywhere by chance; 500 (F4 01) does not.
 bool Distinctive(std::uint16_t value) {
@@ -202,25 +136,71 @@ TPatterns PatternsOf(std::int32_t amount) {
     return patterns;
 }
 
-// Whether the amount's digits at `at` are the whole of a number: no digits around them, no
-// minus sign before a positive amount (that is the negative one), not the fraction or the
-// grouped digits of another number ("3.500"), and no fraction other than zeros after them
-// ("500.00" is still 500; "500.25" is not).
-bool StandsAlone(TBytes bytes, std::size_t at, std::size_t size, bool negative) {
-    if (at > 0) {
-        const std::uint8_t before = bytes[at - 1];
-        if (IsDigit(before) || (before == '-' && !negative) ||
-            (before == '.' && at > 1 && IsDigit(bytes[at - 2])))
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the run of digits that ends at `end` starts, and where the one from `start` ends.
+std::size_t DigitsFrom(std::string_view text, std::size_t end) {
+    while (end > 0 && IsDigit(text[end - 1]))
+        --end;
+    return end;
+}
+std::size_t DigitsTo(std::string_view text, std::size_t start) {
+    while (start < text.size() && IsDigit(text[start]))
+        ++start;
+    return start;
+}
+
+// More runs than a 64-bit number has groups are a list's numbers ("1,500,500,500,500,...").
+constexpr std::size_t MostGroups = 7;
+
+// Whether the run of digits at `start` in `text` is a group of a number whose digits
+// `separator` groups in threes ("1,500", "500,000", "2 000 500").
+bool GroupOfANumber(std::string_view text, std::size_t start, std::string_view separator) {
+    const std::size_t width = separator.size();
+    std::size_t first = start, runs = 1;
+    while (first > width && text.substr(0, first).ends_with(separator) &&
+           IsDigit(text[first - width - 1])) {
+        first = DigitsFrom(text, first - width);
+        if (++runs > MostGroups)
             return false;
     }
-    std::size_t after = at + size;
-    if (after == bytes.size())
-        return true;
-    if (IsDigit(bytes[after]))
+    std::array<std::string_view, MostGroups> groups;
+    std::size_t count = 0;
+    for (std::size_t at = first;;) {
+        if (count == MostGroups)
+            return false;
+        const std::size_t to = DigitsTo(text, at);
+        groups[count++] = text.substr(at, to - at);
+        if (!text.substr(to).starts_with(separator) || to + width >= text.size() ||
+            !IsDigit(text[to + width]))
+            break;
+        at = to + width;
+    }
+    return GroupedInThrees(std::span(groups).first(count));
+}
+
+// Whether the amount's text at `at` is the whole of a number: no digits around it, no minus
+// sign before a positive amount (that is the negative one), not a group of a number written
+// with its digits grouped ("1,500", "500,000"; a separator between numbers that cannot be
+// groups, as in "[20,500,3]", is a list's), not the fraction of another number ("3.500"), and
+// no fraction other than zeros after it ("500.00" is still 500; "500.25" is not).
+bool StandsAlone(std::string_view text, std::size_t at, std::size_t size, bool negative) {
+    const std::size_t start = negative ? at + 1 : at, end = at + size;
+    if (at > 0 && (IsDigit(text[at - 1]) || (text[at - 1] == '-' && !negative)))
         return false;
-    if (bytes[after] == '.')
-        for (++after; after < bytes.size() && IsDigit(bytes[after]); ++after)
-            if (bytes[after] != '0')
+    if (end < text.size() && IsDigit(text[end]))
+        return false;
+    for (std::string_view separator : {DigitGroupSeparatorAtEnd(text.substr(0, start)),
+                                       DigitGroupSeparatorAtStart(text.substr(end))})
+        if (!separator.empty() && GroupOfANumber(text, start, separator))
+            return false;
+    if (at > 1 && text[at - 1] == '.' && IsDigit(text[at - 2]))
+        return false;
+    if (text.substr(end).starts_with('.'))
+        for (std::size_t after = end + 1; after < text.size() && IsDigit(text[after]); ++after)
+            if (text[after] != '0')
                 return false;
     return true;
 }
@@ -228,36 +208,30 @@ bool StandsAlone(TBytes bytes, std::size_t at, std::size_t size, bool negative) 
 } // namespace
 
 std::string WhyNotPresent(TBytes bytes, std::int32_t amount) {
-    for (const TSignature& signature : Signatures)
-        if (StartsWith(bytes, signature.Magic))
-            return Packed(signature.Kind, signature.Archive);
-    if (IsBzip2(bytes))
-        return Packed("bzip2", false);
+    if (std::string packed = PackedBySignature(bytes); !packed.empty())
+        return packed;
     if (bytes.empty())
         return {};
 
     // The one pass: the byte values' histogram and every form's places together.
     const TPatterns patterns = PatternsOf(amount);
-    std::array<std::size_t, 256> histogram{};
+    TByteCounts histogram{};
     std::array<std::size_t, FormCount> counts{};
     const std::size_t size = bytes.size();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), size);
     for (std::size_t at = 0; at < size; ++at) {
         ++histogram[bytes[at]];
         for (unsigned forms = patterns.StartingWith[bytes[at]]; forms != 0; forms &= forms - 1) {
             const int form = std::countr_zero(forms);
             const TPattern& pattern = patterns.Of[form];
             if (Matches(pattern, bytes, at) &&
-                (form != Text || StandsAlone(bytes, at, pattern.Size, amount < 0)))
+                (form != Text || StandsAlone(text, at, pattern.Size, amount < 0)))
                 ++counts[form];
         }
     }
 
-    const double entropy = Entropy(histogram, size);
-    if (IsZlibHeader(bytes) && size >= ZlibMinimumSize && entropy >= ZlibMinimumEntropy)
-        return Packed("zlib", false);
-    if (size >= ThroughoutMinimumSize && entropy >= ThroughoutMinimumEntropy)
-        return "The bytes of this save look compressed or encrypted throughout, so the money "
-               "cannot be found in them.";
+    if (std::string packed = PackedByItsBytes(bytes, histogram); !packed.empty())
+        return packed;
 
     // A wider form holds the narrower ones at its end: an 8-byte big-endian number is a
     // 4-byte one after its sign's bytes, which is a 2-byte one after two more. Each place is

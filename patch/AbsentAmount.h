@@ -14,8 +14,9 @@ namespace moneypatch {
 //   until the game unpacks it.";
 // - bytes that look compressed or encrypted throughout (at least 4 KiB, close to 8 bits of
 //   entropy per byte);
-// - the amount stored another way, each form with the number of places it is in: as text, as
-//   a 2-byte number, as a 4-byte or 8-byte big-endian number, or as a 4-byte or 8-byte
+// - the amount stored another way, each form with the number of places it is in: as text (a
+//   number of its own: "1,500", "500,000" and "3.500" hold no 500, "500.00" does), as a 2-byte
+//   number, as a 4-byte or 8-byte big-endian number, or as a 4-byte or 8-byte
 //   floating-point number, of either byte order where both can be ("500 is in this save as
 //   text in 2 places; this program changes 4-byte whole numbers only.").
 // Returns nothing when the save shows no reason. The bytes are neither copied nor changed.

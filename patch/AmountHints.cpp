@@ -1,11 +1,13 @@
 // What an entry the amount's parser refused was probably meant to be.
 #include "AmountHints.h"
 
+#include "DigitGroups.h"
 #include "Errors.h"
 #include "ParseMoneyAmount.h"
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace moneypatch {
@@ -31,13 +33,6 @@ bool IsWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
            static_cast<unsigned char>(c) >= 0x80;
 }
-
-// What groups digits in the ways numbers are written; the no-break spaces (U+00A0, U+202F)
-// and the right single quotation mark (U+2019) are what a number copied from a formatted page
-// holds.
-constexpr std::string_view GroupSeparators[] = {
-    ",", ".", "'", "_", " ", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x99",
-};
 
 // An entry made of a sign, runs of digits and a separator between each two of them.
 struct TDigitRuns {
@@ -68,10 +63,7 @@ std::optional<TDigitRuns> SplitDigitRuns(std::string_view entry) {
         split.Runs.push_back(digits);
         if (entry.empty())
             return split;
-        std::string_view separator;
-        for (std::string_view candidate : GroupSeparators)
-            if (entry.starts_with(candidate))
-                separator = candidate;
+        const std::string_view separator = DigitGroupSeparatorAtStart(entry);
         if (separator.empty())
             return std::nullopt;
         split.Separators.push_back(separator);
@@ -79,15 +71,12 @@ std::optional<TDigitRuns> SplitDigitRuns(std::string_view entry) {
     }
 }
 
-// Whether runs [0, count) are one number in groups of three: 1 to 3 digits, not starting with
-// 0 ("0.500" is a fraction), then groups of exactly three, one separator throughout.
-bool GroupedInThrees(const TDigitRuns& split, std::size_t count) {
-    if (count < 2 || split.Runs[0].size() > 3 || split.Runs[0][0] == '0')
-        return false;
+// Whether runs [0, count) are one number in groups of three, one separator throughout.
+bool RunsGroupedInThrees(const TDigitRuns& split, std::size_t count) {
     for (std::size_t k = 1; k < count; ++k)
-        if (split.Runs[k].size() != 3 || split.Separators[k - 1] != split.Separators[0])
+        if (split.Separators[k - 1] != split.Separators[0])
             return false;
-    return true;
+    return GroupedInThrees(std::span(split.Runs).first(count));
 }
 
 // Whether the last separator is a decimal point or comma after a whole number: plain digits,
@@ -97,7 +86,7 @@ bool HasFraction(const TDigitRuns& split) {
     if (last == 0 || (split.Separators[last - 1] != "." && split.Separators[last - 1] != ","))
         return false;
     return last == 1 ||
-           (GroupedInThrees(split, last) && split.Separators[0] != split.Separators[last - 1]);
+           (RunsGroupedInThrees(split, last) && split.Separators[0] != split.Separators[last - 1]);
 }
 
 // The hint for a number in digits with separators in it, if the entry is one.
@@ -105,7 +94,7 @@ std::optional<std::string> SeparatorsHint(std::string_view entry) {
     const auto split = SplitDigitRuns(entry);
     if (!split || split->Runs.size() < 2)
         return std::nullopt;
-    if (GroupedInThrees(*split, split->Runs.size())) {
+    if (RunsGroupedInThrees(*split, split->Runs.size())) {
         std::string joined(split->Sign);
         for (std::string_view run : split->Runs)
             joined += run;
@@ -127,25 +116,42 @@ std::optional<std::string> LetterOHint(std::string_view entry) {
     std::replace(zeros.begin(), zeros.end(), 'o', '0');
     if (!Parses(zeros))
         return std::nullopt;
+    // Behind a hexadecimal mark the zeros make a hexadecimal amount ("$500" is 1280), not the
+    // number the player read.
+    const std::size_t digits = zeros[0] == '-' || zeros[0] == '+' ? 1 : 0;
+    if (zeros.find_first_not_of("0123456789", digits) != std::string::npos)
+        return std::string();
     return "the digit 0, not the letter O: " + zeros;
 }
 
-// A thousand or a million as a letter after the digits ("5k", "2M"), the way games round the
-// money they show.
+// Whether a thousand, a million or a billion stands as a letter right after digits that end
+// at `at`, or one space after them ("5k", "1.5M", "500 k gold"); a word that starts with one of
+// those letters ("500 kr") is no such letter.
+bool MultiplierAt(std::string_view entry, std::size_t at) {
+    if (at < entry.size() && entry[at] == ' ')
+        ++at;
+    return at < entry.size() && "kKmMbB"sv.find(entry[at]) != std::string_view::npos &&
+           (at + 1 == entry.size() || !IsWordCharacter(entry[at + 1]));
+}
+
+// A number with a thousand, a million or a billion as a letter, the way games round the money
+// they show: the number it makes ("5k", 5000) may be another amount, a price at that, so none
+// is offered.
 std::optional<std::string> MultiplierHint(std::string_view entry) {
-    if (entry.size() < 2)
-        return std::nullopt;
-    const char letter = entry.back();
-    const std::string_view zeros = letter == 'k' || letter == 'K'   ? "000"
-                                   : letter == 'm' || letter == 'M' ? "000000"
-                                                                    : "";
-    const auto split = SplitDigitRuns(entry.substr(0, entry.size() - 1));
-    if (zeros.empty() || !split || split->Runs.size() != 1)
-        return std::nullopt;
-    const std::string full =
-        std::string(split->Sign) + std::string(split->Runs[0]) + std::string(zeros);
-    // A number too large for an amount is told by the range, not by a hint.
-    return Parses(full) ? "the number in full: " + full : std::string();
+    for (std::size_t at = 0; at < entry.size();) {
+        if (!IsDigit(entry[at])) {
+            ++at;
+            continue;
+        }
+        // Digits behind "$" or "x" are hexadecimal, where B is a digit.
+        if (at > 0 && (entry[at - 1] == '$' || entry[at - 1] == 'x' || entry[at - 1] == 'X'))
+            return std::nullopt;
+        while (at < entry.size() && IsDigit(entry[at]))
+            ++at;
+        if (MultiplierAt(entry, at))
+            return "the exact amount, in full";
+    }
+    return std::nullopt;
 }
 
 // A file's name or path given where the amount goes ("save2.dat", "/games/1/save"): its
@@ -163,10 +169,9 @@ bool LooksLikeAFile(std::string_view entry) {
     return true;
 }
 
-// The hint for a number among words ("500 gold", "gold: 500", "500g"), if the entry is one.
+// The hint for a number among words ("500 gold", "gold: 500", "500g"), if the entry is one
+// with no thousand, million or billion as a letter in it, which MultiplierHint tells.
 std::optional<std::string> WordsHint(std::string_view entry) {
-    if (LooksLikeAFile(entry))
-        return std::nullopt;
     bool words = false;
     for (char c : entry)
         words = words || IsWordCharacter(c);
@@ -217,11 +222,13 @@ std::string AmountHint(std::string_view text) {
     // The parser skips spaces before the number, and any after it are told above.
     const std::string_view entry = trimmed.substr(trimmed.find_first_not_of(' '));
     // Each kind of mistake's hint, if the entry is of that kind; an empty one says it is, with
-    // nothing to add (a number out of range).
+    // nothing to add (a number out of range, a hexadecimal one with a letter O).
     if (auto hint = SeparatorsHint(entry))
         return *hint;
     if (auto hint = LetterOHint(entry))
         return *hint;
+    if (LooksLikeAFile(entry))
+        return {};
     if (auto hint = MultiplierHint(entry))
         return *hint;
     if (auto hint = WordsHint(entry))

@@ -110,6 +110,10 @@ std::string Archive(std::string_view kind) {
            "): the money in it cannot be seen until the game unpacks it.";
 }
 
+// What groups the digits of a number copied from a formatted page, in UTF-8.
+const std::string NoBreakSpace = "\xC2\xA0", NarrowNoBreakSpace = "\xE2\x80\xAF",
+                  RightQuote = "\xE2\x80\x99";
+
 struct TAbsentCase {
     const char* Name;
     std::int32_t Amount;
@@ -135,6 +139,25 @@ const TAbsentCase AbsentCases[] = {
     {"TextOfTheNegativeAmount", 500, Save({Text("-500")}), ""},
     {"TextOfAFraction", 500, Save({Text("500.25"), Text("3.500")}), ""},
     {"TextWithZeroCents", 500, Save({Text("500.00")}), Only("as text in 1 place")},
+    // A separator between digits groups them: the amount's digits are a group of another number.
+    {"TextInGroupedNumbers", 500,
+     Save({Text("price 1,500 gold"), Text("1.500"), Text("1'500"), Text("1_500"),
+           Text("2,000,500")}),
+     ""},
+    {"TextInNumbersGroupedBySpaces", 500,
+     Save({Text("12 500"), Text("1" + NoBreakSpace + "500"), Text("1" + NarrowNoBreakSpace + "500"),
+           Text("1" + RightQuote + "500")}),
+     ""},
+    {"TextAsTheFirstGroup", 500, Save({Text("500,000"), Text("500.000"), Text("500 000 gold")}),
+     ""},
+    {"NegativeTextAsTheFirstGroup", -500, Save({Text("-500,000")}), ""},
+    // Numbers that a separator cannot have grouped are a list's.
+    {"TextInAList", 500,
+     Save({Text("[20,500,3]"), Text("1234,500"), Text("pos 12 500 33"), Text("500,0")}),
+     Only("as text in 4 places")},
+    // More groups than any number has.
+    {"TextInALongList", 500, Save({Text("500,500,500,500,500,500,500,500")}),
+     Only("as text in 8 places")},
     {"NegativeText", -7, Save({Text("=-7;"), Text("3-7")}),
      "-7 is in this save as text in 1 place; this program changes 4-byte whole numbers only."},
     {"TwoBytes", 500, Save({LittleEndian<std::uint16_t>(500)}),

@@ -1,10 +1,11 @@
 // The hints for entries the amount's parser refuses: what each kind of mistake is told, and
-// that every number a hint offers is one the parser takes.
+// that every number a hint offers is one the parser takes and the one the player typed.
 #include "AmountHints.h"
 
 #include "Errors.h"
 #include "ParseMoneyAmount.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -60,15 +61,27 @@ const THintCase HintCases[] = {
     {"NegativeInWords", "debt: -5", "the number alone: -5"},
     {"HyphenBetweenWords", "level-5", "the number alone: 5"},
     {"CurrencySign", "500 \xE2\x82\xAC", "the number alone: 500"},
+    {"CurrencyStartingWithK", "500 kr", "the number alone: 500"},
+    {"ThousandsInWords", "500k gold", "the exact amount, in full"},
+    {"CapitalThousandsInWords", "10K gold", "the exact amount, in full"},
+    {"MillionsInWords", "gold: 2M", "the exact amount, in full"},
+    {"ThousandsApartInWords", "500 k gold", "the exact amount, in full"},
     {"TooLargeInWords", "99999999999 gold", "the number alone"},
     {"TwoNumbersInWords", "500 gold 20 silver", "the number alone"},
     {"LetterOForZero", "5OO", "the digit 0, not the letter O: 500"},
     {"SmallLetterOForZero", "1o0", "the digit 0, not the letter O: 100"},
     {"LetterOForZeroInWords", "5OO gold", "the number alone"},
     {"LetterOInWords", "gold: 500 coins", "the number alone: 500"},
-    {"Thousands", "5k", "the number in full: 5000"},
-    {"MillionsAsALetter", "-2M", "the number in full: -2000000"},
-    {"TooManyThousands", "5000000k", ""},
+    // "$500" is 1280: a hexadecimal entry's letter O is no decimal zero.
+    {"LetterOForZeroInHexadecimal", "$5OO", ""},
+    {"LetterOForZeroAfterX", "x5OO", ""},
+    {"LetterOForZeroAfter0x", "0x5OO", ""},
+    // A game rounds the money it shows this way, so the number the letter makes may be another.
+    {"Thousands", "5k", "the exact amount, in full"},
+    {"MillionsAsALetter", "-2M", "the exact amount, in full"},
+    {"ThousandsWithAFraction", "1.5k", "the exact amount, in full"},
+    {"GroupedThousands", "1,500k", "the exact amount, in full"},
+    {"TooManyThousands", "5000000k", "the exact amount, in full"},
     {"FileName", "save2.dat", ""},
     {"Path", "/tmp/game-278471845/save", ""},
     {"WindowsPath", "C:\\Saves\\slot1", ""},
@@ -95,7 +108,29 @@ TEST_P(AmountHints, HintsForTheMistake) {
 INSTANTIATE_TEST_SUITE_P(Entries, AmountHints, testing::ValuesIn(HintCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A hint that offers a number offers one the entry takes as it is.
+// The entry's sign and digits, nothing else, with a letter O read as the zero it stands for
+// where `lettersO`: the number the player typed, written as the parser takes it.
+std::string TypedNumber(std::string_view entry, bool lettersO) {
+    std::string number;
+    for (char c : entry) {
+        if (lettersO && (c == 'O' || c == 'o'))
+            c = '0';
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+')
+            number += c;
+    }
+    return number;
+}
+
+std::string DigitsOf(std::string_view text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits;
+}
+
+// A hint that offers a number offers one the entry takes as it is, and it is the number the
+// player typed: the same digits, not another amount in them.
 TEST(AmountHintSuggestions, EveryOfferedNumberIsAnAmount) {
     for (const THintCase& c : HintCases) {
         const std::string hint = AmountHint(c.Text);
@@ -103,7 +138,18 @@ TEST(AmountHintSuggestions, EveryOfferedNumberIsAnAmount) {
         if (colon == std::string::npos)
             continue;
         const std::string offered = hint.substr(colon + 2);
-        EXPECT_NO_THROW(ParseMoneyAmount(offered)) << c.Name << ": '" << offered << "'";
+        const std::string kind = hint.substr(0, colon);
+        std::int32_t value = 0;
+        ASSERT_NO_THROW(value = ParseMoneyAmount(offered)) << c.Name << ": '" << offered << "'";
+        if (kind == "write it without separators")
+            EXPECT_EQ(value, ParseMoneyAmount(TypedNumber(c.Text, false))) << c.Name;
+        else if (kind == "the digit 0, not the letter O")
+            EXPECT_EQ(value, ParseMoneyAmount(TypedNumber(c.Text, true))) << c.Name;
+        else if (kind == "the number alone") {
+            EXPECT_NE(c.Text.find(offered), std::string::npos) << c.Name << ": as typed";
+            EXPECT_EQ(DigitsOf(offered), DigitsOf(c.Text)) << c.Name << ": every digit typed";
+        } else
+            ADD_FAILURE() << c.Name << ": a number offered by an unknown hint: '" << hint << "'";
     }
 }
 
