@@ -113,13 +113,6 @@ const TMistakeCase MistakeCases[] = {
 class MoneypatchMistakes : public MoneypatchCommand,
                            public ::testing::WithParamInterface<TMistakeCase> {};
 
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 TEST_P(MoneypatchMistakes, EachIsToldForWhatItIs) {
     const TMistakeCase& mistake = GetParam();
     const std::string save = Folder.File("save.dat");

@@ -131,4 +131,11 @@ std::string WithoutAmountLine(const std::string& out) {
     return end == std::string::npos ? std::string() : out.substr(end + 1);
 }
 
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
 } // namespace moneypatch::testing

@@ -60,6 +60,10 @@ inline const std::string UsageLines = "Usage: moneypatch [OPTION]... AMOUNT FILE
 // 500 ($1F4):"), where there is one; what that line says is tested on its own.
 std::string WithoutAmountLine(const std::string& out);
 
+// `text` with every `what` in it replaced by `with`: the paths of a run put into its expected
+// output.
+std::string Replaced(std::string text, const std::string& what, const std::string& with);
+
 // The four stored bytes of an amount, least significant first.
 Bytes Stored(std::int32_t amount);
 // The parts one after another.

@@ -159,13 +159,6 @@ const TSlipCase SlipCases[] = {
 class MoneypatchSlips : public MoneypatchCommand,
                         public ::testing::WithParamInterface<TSlipCase> {};
 
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 TEST_P(MoneypatchSlips, AreCaughtBeforeTheSaveIsTouched) {
     const TSlipCase& slip = GetParam();
     const std::string save = Folder.File("slot1.sav");
