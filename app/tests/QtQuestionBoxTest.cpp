@@ -51,6 +51,10 @@ struct TClickCase {
     std::size_t Clicked;
 };
 
+void PrintTo(const TClickCase& click, std::ostream* out) {
+    *out << click.Name;
+}
+
 class QtQuestionBoxAnswer : public ::testing::TestWithParam<TClickCase> {};
 
 TEST_P(QtQuestionBoxAnswer, IsTheButtonClicked) {
