@@ -1,4 +1,7 @@
+// The application object's shared half: start-up and shutdown around the toolkit's own, the
+// forms, and the display of errors that escape an event handler.
 #include "Application.h"
+#include "ApplicationTitle.h"
 
 #include "Errors.h"
 
@@ -18,6 +21,19 @@ std::string ReasonLine(std::string reason) {
 }
 } // namespace
 TApplication* const Application = &TheApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    Finalize();
+}
+
+void TApplication::Initialize() {
+    if (Toolkit)
+        return;
+    ApplicationTitle = TitleFromProgramPath(ProgramPath());
+    Toolkit = StartToolkit();
+}
 
 void TApplication::HandleEvent(const std::function<void()>& handler) {
     if (!handler)
@@ -68,7 +84,7 @@ void TApplication::Run() {
 void TApplication::Finalize() {
     DestroyForms();
     Modal.reset();
-    ShutdownToolkit();
+    Toolkit.reset();
 }
 
 } // namespace components

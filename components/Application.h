@@ -49,14 +49,18 @@ public:
     // Destroys every form; tests use it to start afresh.
     void DestroyForms();
 
-    // The toolkit's own state, defined by each toolkit's code.
-    struct TToolkit;
+    // The toolkit's own state: each toolkit's code derives its own, which starts the toolkit
+    // when it is made and shuts it down when it goes.
+    struct TToolkit {
+        virtual ~TToolkit() = default;
+    };
 
 private:
     // Not AddForm: windows.h turns that name into AddFormW wherever it comes first.
     void AdoptForm(std::unique_ptr<TForm> form);
+    // What each toolkit's code gives: its start, once the title is known, and its event loop.
+    std::unique_ptr<TToolkit> StartToolkit() const;
     void RunEventLoop();
-    void ShutdownToolkit();
 
     std::unique_ptr<TToolkit> Toolkit;
     std::string ApplicationTitle;

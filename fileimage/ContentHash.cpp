@@ -36,13 +36,6 @@ TContentHash::~TContentHash() {
     State->Kernel.Destroy(State->Xxh);
 }
 
-void TContentHash::Reset() {
-    State->Kernel.Destroy(State->Xxh);
-    State->Xxh = State->Kernel.Create();
-    if (!State->Xxh)
-        throw std::bad_alloc();
-}
-
 void TContentHash::Add(std::span<const std::uint8_t> bytes) {
     State->Kernel.Add(State->Xxh, bytes.data(), bytes.size());
 }

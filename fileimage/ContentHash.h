@@ -22,8 +22,6 @@ public:
     TContentHash(const TContentHash&) = delete;
     TContentHash& operator=(const TContentHash&) = delete;
 
-    // Starts again, as if new.
-    void Reset();
     void Add(std::span<const std::uint8_t> bytes);
     std::uint64_t Value() const;
 

@@ -61,14 +61,8 @@ void TFileImage::SaveToFile(const std::string& path) const {
         // someone else: writing the old image back would bring back what they removed.
         if (loadedHere)
             RaiseCannotCreate(path, std::string(SReasonGone));
-        switch (target->CreateNewFile(bytes)) {
-        case TNewFileOutcome::Done:
-            break;
-        case TNewFileOutcome::NameTaken:
+        if (target->CreateNewFile(bytes) == TNewFileOutcome::NameTaken)
             RaiseCannotCreate(path, std::string(SReasonNewName));
-        case TNewFileOutcome::CannotStandIn:
-            RaiseCannotCreate(path, LastSystemReason());
-        }
     }
 
     // The file now holds this image: a later save over it is no lost update, also once the

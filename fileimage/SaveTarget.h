@@ -53,7 +53,8 @@ public:
     // could not be put back under its name).
     virtual TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) = 0;
     // Puts a new file holding `bytes` under the name, which held no file, never over one that
-    // appeared meanwhile. Raises as ReplaceThroughNewFile.
+    // appeared meanwhile: Done, or NameTaken. There is no original to fall back on, so a
+    // folder that takes no new file raises, as ReplaceThroughNewFile does on any other failure.
     virtual TNewFileOutcome CreateNewFile(std::span<const std::uint8_t> bytes) = 0;
 
     // Lets go of the original and tells the state of the file under the name now, once its

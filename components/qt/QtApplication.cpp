@@ -1,4 +1,5 @@
-// The application object on Qt.
+// The application object's Qt half: the QApplication, named and given the icon, and its
+// event loop.
 #include "Application.h"
 #include "ApplicationTitle.h"
 #include "QtText.h"
@@ -8,7 +9,16 @@
 
 namespace components {
 
-struct TApplication::TToolkit {
+namespace {
+
+struct TQtToolkit final : TApplication::TToolkit {
+    explicit TQtToolkit(const std::string& title) : ProgramName(ProgramPath()) {
+        Arguments[0] = ProgramName.data();
+        Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
+        QApplication::setApplicationName(FromUtf8(title));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    }
+
     // QApplication keeps references to these for its whole life. The program reads no
     // arguments; the toolkit's own settings come from its environment variables.
     int ArgumentCount = 1;
@@ -17,31 +27,14 @@ struct TApplication::TToolkit {
     std::unique_ptr<QApplication> Application;
 };
 
-TApplication::TApplication() = default;
+} // namespace
 
-TApplication::~TApplication() {
-    Finalize();
-}
-
-void TApplication::Initialize() {
-    if (Toolkit)
-        return;
-    Toolkit = std::make_unique<TToolkit>();
-    Toolkit->ProgramName = ProgramPath();
-    Toolkit->Arguments[0] = Toolkit->ProgramName.data();
-    Toolkit->Application =
-        std::make_unique<QApplication>(Toolkit->ArgumentCount, Toolkit->Arguments);
-    ApplicationTitle = TitleFromProgramPath(Toolkit->ProgramName);
-    QApplication::setApplicationName(FromUtf8(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+std::unique_ptr<TApplication::TToolkit> TApplication::StartToolkit() const {
+    return std::make_unique<TQtToolkit>(Title());
 }
 
 void TApplication::RunEventLoop() {
     QApplication::exec();
-}
-
-void TApplication::ShutdownToolkit() {
-    Toolkit.reset();
 }
 
 } // namespace components

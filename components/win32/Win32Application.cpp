@@ -1,7 +1,6 @@
-// The application object on Win32: the window class, the dialog font, COM for the picture
-// decoder, and the message loop.
+// The application object's Win32 half: COM for the picture decoder, the common controls, the
+// dialog font, the form's window class, and the message loop.
 #include "Application.h"
-#include "ApplicationTitle.h"
 #include "Win32Handles.h"
 #include "Win32Toolkit.h"
 
@@ -9,39 +8,11 @@
 
 namespace components {
 
-struct TApplication::TToolkit {
-    win32::ComApartment Com;
-    int Dpi = 96;
-    win32::GdiObject<HFONT> Font;
-    bool ClassRegistered = false;
-};
-
 namespace {
-TApplication::TToolkit* Current = nullptr;
-}
 
-} // namespace components
-
-namespace components::win32 {
-
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-HFONT DialogFont() {
-    return Current ? Current->Font.Get() : nullptr;
-}
-int Dpi() {
-    return Current ? Current->Dpi : 96;
-}
-int Scale(int pixels) {
-    return MulDiv(pixels, Dpi(), 96);
-}
-
-} // namespace components::win32
-
-namespace components {
-
-namespace {
+// The toolkit while the application is initialised; the font and the scale are read from it.
+struct TWin32Toolkit;
+TWin32Toolkit* Current = nullptr;
 
 int SystemDpi() {
     HDC screen = GetDC(nullptr);
@@ -75,34 +46,33 @@ bool RegisterFormClass(HINSTANCE instance) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
+struct TWin32Toolkit final : TApplication::TToolkit {
+    TWin32Toolkit() {
+        Current = this;
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+        Dpi = SystemDpi();
+        Font = win32::GdiObject<HFONT>(MakeDialogFont(Dpi));
+        ClassRegistered = RegisterFormClass(win32::Instance());
+    }
+    TWin32Toolkit(const TWin32Toolkit&) = delete;
+    TWin32Toolkit& operator=(const TWin32Toolkit&) = delete;
+    ~TWin32Toolkit() override {
+        if (ClassRegistered)
+            UnregisterClassW(win32::FormClassName, win32::Instance());
+        Current = nullptr;
+    }
+
+    win32::ComApartment Com;
+    int Dpi = 96;
+    win32::GdiObject<HFONT> Font;
+    bool ClassRegistered = false;
+};
+
 } // namespace
 
-void win32::UseDpi(int dpi, const std::function<void(HFONT font)>& relayout) {
-    if (!Current || dpi <= 0)
-        return;
-    Current->Dpi = dpi;
-    win32::GdiObject<HFONT> font(MakeDialogFont(dpi));
-    relayout(font.Get());
-    Current->Font = std::move(font);
-}
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication() {
-    Finalize();
-}
-
-void TApplication::Initialize() {
-    if (Toolkit)
-        return;
-    Toolkit = std::make_unique<TToolkit>();
-    Current = Toolkit.get();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    Toolkit->Dpi = SystemDpi();
-    Toolkit->Font = win32::GdiObject<HFONT>(MakeDialogFont(Toolkit->Dpi));
-    Toolkit->ClassRegistered = RegisterFormClass(win32::Instance());
-    ApplicationTitle = TitleFromProgramPath(ProgramPath());
+std::unique_ptr<TApplication::TToolkit> TApplication::StartToolkit() const {
+    return std::make_unique<TWin32Toolkit>();
 }
 
 void TApplication::RunEventLoop() {
@@ -117,13 +87,30 @@ void TApplication::RunEventLoop() {
     }
 }
 
-void TApplication::ShutdownToolkit() {
-    if (!Toolkit)
-        return;
-    if (Toolkit->ClassRegistered)
-        UnregisterClassW(win32::FormClassName, win32::Instance());
-    Current = nullptr;
-    Toolkit.reset();
+} // namespace components
+
+namespace components::win32 {
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+HFONT DialogFont() {
+    return Current ? Current->Font.Get() : nullptr;
+}
+int Dpi() {
+    return Current ? Current->Dpi : 96;
+}
+int Scale(int pixels) {
+    return MulDiv(pixels, Dpi(), 96);
 }
 
-} // namespace components
+void UseDpi(int dpi, const std::function<void(HFONT font)>& relayout) {
+    if (!Current || dpi <= 0)
+        return;
+    Current->Dpi = dpi;
+    GdiObject<HFONT> font(MakeDialogFont(dpi));
+    relayout(font.Get());
+    Current->Font = std::move(font);
+}
+
+} // namespace components::win32

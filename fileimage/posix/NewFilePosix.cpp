@@ -52,54 +52,54 @@ void WriteBytesOver(int fd, int original, std::span<const std::uint8_t> bytes) {
         WriteBytes(fd, bytes);
 }
 
+// How PutNewFile went, and errno when the file could not stand in.
+struct TPutOutcome {
+    TNewFileOutcome Outcome;
+    int Error = 0;
+};
+
 // The one way every new file is made: in `place`'s folder with `mode`, filled by `fill`
 // (false, errno set: it cannot stand in), synced, then named by `name`, the folder synced
 // after, once the files that killed runs left in the folder are gone. Unnamed first; where such a
 // file cannot be made or named (no /proc, a file system without unnamed files), the same again with
-// a named one. CannotStandIn when the folder refuses the file or the rename, or `fill` fails;
-// `error` then holds errno.
-TNewFileOutcome PutNewFile(const TFilePlace& place, mode_t mode,
-                           const std::function<bool(int fd)>& fill,
-                           const std::function<TNaming(TemporaryFile&)>& name,
-                           const std::string& path, int& error) {
+// a named one. CannotStandIn, with errno, when the folder refuses the file or the rename, or
+// `fill` fails.
+TPutOutcome PutNewFile(const TFilePlace& place, mode_t mode,
+                       const std::function<bool(int fd)>& fill,
+                       const std::function<TNaming(TemporaryFile&)>& name,
+                       const std::string& path) {
     // What a killed run left here goes first: it would take the room this file needs.
     TemporaryFile::RemoveAbandoned(place.Folder.Get());
+    int error = 0;
     for (auto kind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
-        const bool last = kind == TemporaryFile::TKind::Named;
         TemporaryFile file(place.Folder.Get(), kind, mode);
         if (!file) {
             error = errno;
-            if (!last)
-                continue;
-            if (FolderRefusesNewFiles(error))
-                return TNewFileOutcome::CannotStandIn;
-            RaiseCannotCreate(path, SystemReason(error));
+            if (kind == TemporaryFile::TKind::Named && FolderRefusesNewFiles(error))
+                return {TNewFileOutcome::CannotStandIn, error};
+            continue;
         }
-        if (!fill(file.Get())) {
-            error = errno;
-            return TNewFileOutcome::CannotStandIn;
-        }
+        if (!fill(file.Get()))
+            return {TNewFileOutcome::CannotStandIn, errno};
         if (fsync(file.Get()) != 0)
             throw EWriteError(std::string(SWriteError), LastSystemReason());
         switch (name(file)) {
         case TNaming::Done:
             SyncFolder(place);
-            return TNewFileOutcome::Done;
+            return {TNewFileOutcome::Done};
         case TNaming::NameTaken:
-            return TNewFileOutcome::NameTaken;
+            return {TNewFileOutcome::NameTaken};
         case TNaming::Refused:
-            error = errno;
-            return TNewFileOutcome::CannotStandIn;
+            return {TNewFileOutcome::CannotStandIn, errno};
         case TNaming::Failed:
             error = errno;
-            if (!last)
-                continue;
-            RaiseCannotCreate(path, SystemReason(error));
+            continue;
         case TNaming::Error:
             RaiseCannotCreate(path, LastSystemReason());
         }
     }
-    return TNewFileOutcome::CannotStandIn; // not reached: the named file ends the loop
+    // Neither kind of file could be made or named.
+    RaiseCannotCreate(path, SystemReason(error));
 }
 
 // Moves the file over `name`, replacing what is there.
@@ -132,11 +132,9 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
         WriteBytesOver(fd, original.Fd, bytes);
         return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
     };
-    int error = 0;
+    const auto name = [&](TemporaryFile& file) { return ReplaceName(file, place.Name); };
     // Private until it has the original's permissions.
-    return PutNewFile(
-        place, 0600, fill, [&](TemporaryFile& file) { return ReplaceName(file, place.Name); }, path,
-        error);
+    return PutNewFile(place, 0600, fill, name, path).Outcome;
 }
 
 TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint8_t> bytes,
@@ -150,12 +148,11 @@ TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint
             return TNaming::Done;
         return errno == EEXIST ? TNaming::NameTaken : TNaming::Failed;
     };
-    int error = 0;
     // A new save is the user's, as any new file.
-    const TNewFileOutcome outcome = PutNewFile(place, 0666, fill, name, path, error);
-    if (outcome == TNewFileOutcome::CannotStandIn)
-        RaiseCannotCreate(path, SystemReason(error));
-    return outcome;
+    const TPutOutcome put = PutNewFile(place, 0666, fill, name, path);
+    if (put.Outcome == TNewFileOutcome::CannotStandIn)
+        RaiseCannotCreate(path, SystemReason(put.Error));
+    return put.Outcome;
 }
 
 void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
@@ -177,9 +174,9 @@ void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
         const TNaming replaced = ReplaceName(file, name);
         return replaced == TNaming::Refused ? TNaming::Error : replaced;
     };
-    int error = 0;
-    if (PutNewFile(place, 0600, fill, naming, path, error) != TNewFileOutcome::Done)
-        throw EFCreateError(std::string(), SystemReason(error));
+    const TPutOutcome put = PutNewFile(place, 0600, fill, naming, path);
+    if (put.Outcome != TNewFileOutcome::Done)
+        throw EFCreateError(std::string(), SystemReason(put.Error));
 }
 
 } // namespace moneypatch

@@ -3,7 +3,6 @@
 #include "FileLocksPosix.h"
 #include "FileReasons.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -171,8 +171,6 @@ bool TemporaryFile::TakeFreeName(const std::string& name) {
 }
 
 bool TemporaryFile::ReplaceName(const std::string& name) {
-    if (!Link())
-        return false;
     if (::renameat(Folder, Name.c_str(), Folder, name.c_str()) != 0)
         return false;
     Name.clear();

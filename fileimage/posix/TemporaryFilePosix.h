@@ -44,8 +44,8 @@ public:
     // false on failure.
     bool Link();
 
-    // Moves the file, once linked, over `name`, replacing what is there. False, with errno
-    // set and the file still ours, on failure.
+    // Moves the file, once Link has named it, over `name`, replacing what is there. False,
+    // with errno set and the file still ours, on failure.
     bool ReplaceName(const std::string& name);
 
     // Removes the files of ours that a killed program left in the folder open as `folder`:
