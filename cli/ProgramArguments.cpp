@@ -1,7 +1,7 @@
 #include "ProgramArguments.h"
 
 #ifdef _WIN32
-#include "windows/WideText.h"
+#include "WideText.h"
 
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>

@@ -1,5 +1,5 @@
 #include "ApplicationTitle.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 #include <vector>
 #include <windows.h>

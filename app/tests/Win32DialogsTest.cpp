@@ -1,10 +1,10 @@
 // The real common dialog and message box, driven as a person would.
 #include "TempFolder.h"
+#include "WideText.h"
 #include "Win32ModalReading.h"
 #include "Win32ModalScript.h"
 #include "Win32ModalWindows.h"
 #include "Win32WindowFixture.h"
-#include "windows/WideText.h"
 
 #include <gtest/gtest.h>
 

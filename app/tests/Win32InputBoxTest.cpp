@@ -1,8 +1,8 @@
 // The real input box, filled in and left as a person would.
+#include "WideText.h"
 #include "Win32ModalReading.h"
 #include "Win32ModalScript.h"
 #include "Win32WindowFixture.h"
-#include "windows/WideText.h"
 
 #include <gtest/gtest.h>
 

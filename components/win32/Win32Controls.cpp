@@ -1,10 +1,10 @@
 // The controls as Win32 child windows.
 #include "Application.h"
 #include "Controls.h"
+#include "WideText.h"
 #include "Win32Handles.h"
 #include "Win32Pictures.h"
 #include "Win32Toolkit.h"
-#include "windows/WideText.h"
 
 #include <commctrl.h>
 #include <map>

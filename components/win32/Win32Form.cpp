@@ -1,9 +1,9 @@
 // The form as a top-level window, and the one window procedure that serves it.
 #include "Application.h"
 #include "Form.h"
+#include "WideText.h"
 #include "Win32Pictures.h"
 #include "Win32Toolkit.h"
-#include "windows/WideText.h"
 
 namespace components {
 

@@ -1,7 +1,7 @@
 // Lower case by Windows' own tables, on the wide text, with the invariant locale so that
 // the result is the same whatever the user's language.
 #include "ApplicationTitle.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -2,8 +2,8 @@
 #include "Win32Menus.h"
 #include "Application.h"
 #include "Form.h"
+#include "WideText.h"
 #include "Win32Toolkit.h"
-#include "windows/WideText.h"
 
 #include <algorithm>
 #include <vector>

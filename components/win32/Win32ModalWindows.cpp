@@ -3,9 +3,9 @@
 #include "Win32ModalWindows.h"
 
 #include "Application.h"
+#include "WideText.h"
 #include "Win32InputBox.h"
 #include "Win32Toolkit.h"
-#include "windows/WideText.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
