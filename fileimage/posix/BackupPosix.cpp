@@ -13,7 +13,7 @@ constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOL
 
 class TPosixBackupSource final : public TBackupSource {
 public:
-    TPosixBackupSource(std::string path, TFilePlace place, UniqueFd save, const struct stat& info)
+    TPosixBackupSource(std::string path, TFilePlace place, TUniqueFd save, const struct stat& info)
         : Path(std::move(path)), Place(std::move(place)), Save(std::move(save)), Info(info) {}
 
     std::optional<TFileState> State() const override { return StateOf(Info); }
@@ -25,7 +25,7 @@ public:
 private:
     std::string Path;
     TFilePlace Place; // the save's own folder, where the backup goes
-    UniqueFd Save;
+    TUniqueFd Save;
     struct stat Info;
 };
 
@@ -35,12 +35,12 @@ std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
     std::optional<TFilePlace> place = OpenFolderOf(savePath);
     if (!place)
         return nullptr;
-    UniqueFd save(::openat(place->Folder.Get(), place->Name.c_str(), ReadFlags));
+    TUniqueFd save(::openat(place->Folder.Get(), place->Name.c_str(), ReadFlags));
     // A save that is a symbolic link lends the backup its target's metadata; the backup
     // itself stays beside the link.
     std::optional<TFilePlace> target;
     if (!save && errno == ELOOP && (target = OpenPlaceOf(savePath)))
-        save = UniqueFd(::openat(target->Folder.Get(), target->Name.c_str(), ReadFlags));
+        save = TUniqueFd(::openat(target->Folder.Get(), target->Name.c_str(), ReadFlags));
     struct stat info {};
     if (!save || fstat(save.Get(), &info) != 0)
         return nullptr;

@@ -32,7 +32,7 @@ std::string SystemReason(int error);
 
 class TOpenFile final : public TSystemFile {
 public:
-    explicit TOpenFile(UniqueFd fd) : Fd(std::move(fd)) {}
+    explicit TOpenFile(TUniqueFd fd) : Fd(std::move(fd)) {}
     int Get() const { return Fd.Get(); }
 
     std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
@@ -43,7 +43,7 @@ public:
     std::optional<TFileState> State() const override;
 
 private:
-    UniqueFd Fd;
+    TUniqueFd Fd;
 };
 
 } // namespace moneypatch

@@ -19,10 +19,10 @@ std::optional<TFilePlace> OpenFolderOf(const std::string& path) {
         return std::nullopt;
     }
     const std::string folder = FolderOf(path);
-    place.Folder = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    place.Folder = TUniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     place.Syncable = static_cast<bool>(place.Folder);
     if (!place.Folder && errno == EACCES)
-        place.Folder = UniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        place.Folder = TUniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!place.Folder)
         return std::nullopt;
     return place;

@@ -11,7 +11,7 @@
 namespace moneypatch {
 
 struct TFilePlace {
-    UniqueFd Folder;
+    TUniqueFd Folder;
     // Opened for reading, so that it can be synced; a folder the user may only pass through
     // is opened as a path alone.
     bool Syncable = false;

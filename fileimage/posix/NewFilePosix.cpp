@@ -66,16 +66,16 @@ struct TPutOutcome {
 // `fill` fails.
 TPutOutcome PutNewFile(const TFilePlace& place, mode_t mode,
                        const std::function<bool(int fd)>& fill,
-                       const std::function<TNaming(TemporaryFile&)>& name,
+                       const std::function<TNaming(TTemporaryFile&)>& name,
                        const std::string& path) {
     // What a killed run left here goes first: it would take the room this file needs.
-    TemporaryFile::RemoveAbandoned(place.Folder.Get());
+    TTemporaryFile::RemoveAbandoned(place.Folder.Get());
     int error = 0;
-    for (auto kind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
-        TemporaryFile file(place.Folder.Get(), kind, mode);
+    for (auto kind : {TTemporaryFile::TKind::Unnamed, TTemporaryFile::TKind::Named}) {
+        TTemporaryFile file(place.Folder.Get(), kind, mode);
         if (!file) {
             error = errno;
-            if (kind == TemporaryFile::TKind::Named && FolderRefusesNewFiles(error))
+            if (kind == TTemporaryFile::TKind::Named && FolderRefusesNewFiles(error))
                 return {TNewFileOutcome::CannotStandIn, error};
             continue;
         }
@@ -103,7 +103,7 @@ TPutOutcome PutNewFile(const TFilePlace& place, mode_t mode,
 }
 
 // Moves the file over `name`, replacing what is there.
-TNaming ReplaceName(TemporaryFile& file, const std::string& name) {
+TNaming ReplaceName(TTemporaryFile& file, const std::string& name) {
     if (!file.Link())
         return TNaming::Failed;
     if (!file.ReplaceName(name))
@@ -132,7 +132,7 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
         WriteBytesOver(fd, original.Fd, bytes);
         return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
     };
-    const auto name = [&](TemporaryFile& file) { return ReplaceName(file, place.Name); };
+    const auto name = [&](TTemporaryFile& file) { return ReplaceName(file, place.Name); };
     // Private until it has the original's permissions.
     return PutNewFile(place, 0600, fill, name, path).Outcome;
 }
@@ -143,7 +143,7 @@ TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint
         WriteBytes(fd, bytes);
         return true;
     };
-    const auto name = [&](TemporaryFile& file) {
+    const auto name = [&](TTemporaryFile& file) {
         if (file.TakeFreeName(place.Name))
             return TNaming::Done;
         return errno == EEXIST ? TNaming::NameTaken : TNaming::Failed;
@@ -168,7 +168,7 @@ void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
     };
     // A first backup takes its name directly. The name is replaced, never followed: a link
     // planted under it cannot send the save's bytes elsewhere.
-    const auto naming = [&](TemporaryFile& file) {
+    const auto naming = [&](TTemporaryFile& file) {
         if (file.TakeFreeName(name))
             return TNaming::Done;
         const TNaming replaced = ReplaceName(file, name);

@@ -10,7 +10,7 @@ namespace moneypatch {
 
 std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     // Non-blocking, so that a FIFO or a device cannot stall the program before it is refused.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (!fd || fstat(fd.Get(), &info) != 0)
         RaiseCannotOpen(path, LastSystemReason());

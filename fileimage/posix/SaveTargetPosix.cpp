@@ -30,12 +30,12 @@ void IgnoreFileSizeSignal() {
 // Opens the save in its folder, for reading too where the user may, so that only the changed
 // bytes need writing if it comes to writing into it. Never through a link: the place was
 // resolved once, and a link that appeared since is not followed.
-UniqueFd OpenForWriting(const TFilePlace& place) {
+TUniqueFd OpenForWriting(const TFilePlace& place) {
     constexpr int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     const int folder = place.Folder.Get();
-    UniqueFd fd(::openat(folder, place.Name.c_str(), O_RDWR | flags));
+    TUniqueFd fd(::openat(folder, place.Name.c_str(), O_RDWR | flags));
     if (!fd && errno == EACCES)
-        fd = UniqueFd(::openat(folder, place.Name.c_str(), O_WRONLY | flags));
+        fd = TUniqueFd(::openat(folder, place.Name.c_str(), O_WRONLY | flags));
     return fd;
 }
 
@@ -60,7 +60,7 @@ public:
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
     void OpenOriginal() {
-        UniqueFd fd = OpenForWriting(Place);
+        TUniqueFd fd = OpenForWriting(Place);
         if (!fd) {
             if (errno != ENOENT)
                 RaiseCannotCreate(Path, WhyNotWritable(Place, errno));

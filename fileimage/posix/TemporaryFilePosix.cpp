@@ -51,7 +51,7 @@ bool StillNamed(int folder, const std::string& name, int fd) {
 // it. The lock is held while it goes, and the name checked to be the file locked, so that a
 // file another run has just made under it (and not yet locked) is never the one removed.
 void RemoveIfAbandoned(int folder, const std::string& name) {
-    UniqueFd fd(
+    TUniqueFd fd(
         ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
@@ -85,23 +85,23 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
 
 } // namespace
 
-TemporaryFile::TemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folder) {
+TTemporaryFile::TTemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folder) {
     if (kind == TKind::Unnamed) {
         // Nobody else can reach it before it is locked.
-        Fd = UniqueFd(::openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        Fd = TUniqueFd(::openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (Fd)
             LockExclusively(Fd.Get());
         return;
     }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string name = RandomName();
-        Fd = UniqueFd(::openat(Folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
+        Fd = TUniqueFd(::openat(Folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
         if (Fd && LockAndKeepName(name))
             return;
         if (Fd) {
             // Another run found it before it was locked, took it for an abandoned file and
             // removed it: it is no use under that name.
-            Fd = UniqueFd();
+            Fd = TUniqueFd();
             continue;
         }
         if (errno != EEXIST)
@@ -113,7 +113,7 @@ TemporaryFile::TemporaryFile(int folder, TKind kind, mode_t mode) : Folder(folde
 // Locks the file just made as `name` and makes sure that it still has that name: until the
 // lock is held, another run may take it for abandoned. Where the file system has no locks,
 // no run takes any file for abandoned.
-bool TemporaryFile::LockAndKeepName(const std::string& name) {
+bool TTemporaryFile::LockAndKeepName(const std::string& name) {
     // Locked by another run already: it took the file for abandoned and removes it. Where the
     // file system has no locks, nobody can have taken it.
     if (!LockExclusively(Fd.Get()) && errno == EWOULDBLOCK)
@@ -126,12 +126,12 @@ bool TemporaryFile::LockAndKeepName(const std::string& name) {
     return true;
 }
 
-void TemporaryFile::RemoveAbandoned(int folder) {
+void TTemporaryFile::RemoveAbandoned(int folder) {
     // Other machines write there too, and this machine's locks do not reach them.
     if (SharedWithOtherMachines(folder))
         return;
     // A listing of its own, so that the folder's descriptor keeps its place untouched.
-    UniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TUniqueFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listed)
         return;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listed.Get()), closedir);
@@ -144,12 +144,12 @@ void TemporaryFile::RemoveAbandoned(int folder) {
     }
 }
 
-TemporaryFile::~TemporaryFile() {
+TTemporaryFile::~TTemporaryFile() {
     if (!Name.empty())
         ::unlinkat(Folder, Name.c_str(), 0);
 }
 
-bool TemporaryFile::TakeFreeName(const std::string& name) {
+bool TTemporaryFile::TakeFreeName(const std::string& name) {
     if (Name.empty()) {
         return LinkUnnamed(Fd.Get(), Folder, name);
     }
@@ -170,7 +170,7 @@ bool TemporaryFile::TakeFreeName(const std::string& name) {
     return true;
 }
 
-bool TemporaryFile::ReplaceName(const std::string& name) {
+bool TTemporaryFile::ReplaceName(const std::string& name) {
     if (::renameat(Folder, Name.c_str(), Folder, name.c_str()) != 0)
         return false;
     Name.clear();
@@ -178,7 +178,7 @@ bool TemporaryFile::ReplaceName(const std::string& name) {
     return true;
 }
 
-bool TemporaryFile::Link() {
+bool TTemporaryFile::Link() {
     if (!Name.empty())
         return true;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
@@ -195,7 +195,7 @@ bool TemporaryFile::Link() {
     return false;
 }
 
-std::string TemporaryFile::RandomName() {
+std::string TTemporaryFile::RandomName() {
     static std::mt19937_64 generator{std::random_device{}()};
     return std::string(NamePrefix) + std::to_string(generator() % 1000000000000ull) +
            std::string(NameSuffix);

@@ -13,7 +13,7 @@
 
 namespace moneypatch {
 
-class TemporaryFile {
+class TTemporaryFile {
 public:
     enum class TKind {
         // No name until it is given one, so that a program killed before then leaves nothing
@@ -27,10 +27,10 @@ public:
     // Opens a new file for reading and writing in the folder open as `folder`, with `mode` as the
     // kernel gives it (the umask and the folder's default access list applied). On failure
     // the object is false and errno says why.
-    TemporaryFile(int folder, TKind kind, mode_t mode);
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile();
+    TTemporaryFile(int folder, TKind kind, mode_t mode);
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile();
 
     explicit operator bool() const { return static_cast<bool>(Fd); }
     int Get() const { return Fd.Get(); }
@@ -61,7 +61,7 @@ private:
     std::string Name;
     // While it has a name of its own: removed by a signal that ends the program.
     std::optional<TRemovalOnSignal> OnSignal;
-    UniqueFd Fd;
+    TUniqueFd Fd;
 };
 
 } // namespace moneypatch

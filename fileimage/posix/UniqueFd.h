@@ -6,16 +6,16 @@
 
 namespace moneypatch {
 
-class UniqueFd {
+class TUniqueFd {
 public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : Fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
+    TUniqueFd() = default;
+    explicit TUniqueFd(int fd) : Fd(fd) {}
+    TUniqueFd(TUniqueFd&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+    TUniqueFd& operator=(TUniqueFd&& other) noexcept {
         Reset(std::exchange(other.Fd, -1));
         return *this;
     }
-    ~UniqueFd() { Reset(); }
+    ~TUniqueFd() { Reset(); }
 
     int Get() const { return Fd; }
     explicit operator bool() const { return Fd >= 0; }

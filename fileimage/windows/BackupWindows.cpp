@@ -13,7 +13,7 @@ namespace {
 // removed again through that handle.
 class TWindowsBackupSource final : public TBackupSource {
 public:
-    TWindowsBackupSource(std::string path, UniqueHandle file, DWORD attributes)
+    TWindowsBackupSource(std::string path, TUniqueHandle file, DWORD attributes)
         : Path(std::move(path)), File(std::move(file)), Attributes(attributes) {}
 
     std::optional<TFileState> State() const override { return StateOf(File.Get()); }
@@ -27,7 +27,7 @@ public:
 
 private:
     std::string Path;
-    UniqueHandle File; // the save's bytes, a link resolved
+    TUniqueHandle File; // the save's bytes, a link resolved
     DWORD Attributes;
 };
 
@@ -38,9 +38,9 @@ std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
     if (save.empty())
         return nullptr;
     // No read, write or delete access: no sharing mode can refuse it.
-    UniqueHandle file(CreateFileW(save.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TUniqueHandle file(CreateFileW(save.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !GetFileInformationByHandle(file.Get(), &info))
         return nullptr;

@@ -21,10 +21,10 @@ std::string SystemReason(DWORD error);
 
 class TOpenFile final : public TSystemFile {
 public:
-    explicit TOpenFile(UniqueHandle file) : File(std::move(file)) {}
+    explicit TOpenFile(TUniqueHandle file) : File(std::move(file)) {}
     HANDLE Get() const { return File.Get(); }
     // For a replace, which closes the original's handle once the original is gone.
-    UniqueHandle& Handle() { return File; }
+    TUniqueHandle& Handle() { return File; }
 
     std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
                                       std::int64_t offset) const override;
@@ -34,7 +34,7 @@ public:
     std::optional<TFileState> State() const override;
 
 private:
-    UniqueHandle File;
+    TUniqueHandle File;
 };
 
 // `path` made absolute and given the \\?\ prefix, so that no later step meets MAX_PATH;

@@ -12,15 +12,15 @@
 namespace moneypatch {
 
 // A file, whatever its names: the volume's serial number and the file's index on it.
-struct FileId {
+struct TFileId {
     std::uint64_t Volume = 0;
     std::uint64_t Index = 0;
-    bool operator==(const FileId&) const = default;
+    bool operator==(const TFileId&) const = default;
 };
-std::optional<FileId> IdOf(HANDLE file);
+std::optional<TFileId> IdOf(HANDLE file);
 // The file under `path` (\\?\ form) now, looked at without any access that another
 // program's handle could refuse; nothing when the name is free or cannot be opened.
-std::optional<FileId> IdAt(const std::wstring& path);
+std::optional<TFileId> IdAt(const std::wstring& path);
 
 // Volume, index, size, last write and change times, links.
 std::optional<TFileState> StateOf(HANDLE file);

@@ -24,7 +24,8 @@ constexpr DWORD KeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE
 
 // The one way every new file is filled: `bytes` written whole to the file made in the
 // original's folder, then flushed. Raises when the folder gives no file or a write fails.
-void Fill(const TemporaryFile& file, std::span<const std::uint8_t> bytes, const std::string& path) {
+void Fill(const TTemporaryFile& file, std::span<const std::uint8_t> bytes,
+          const std::string& path) {
     if (!file)
         RaiseCannotCreateNow(path);
     if (!WriteFully(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
@@ -48,14 +49,14 @@ void TakeOnAccessList(HANDLE backup, HANDLE save) {
 
 } // namespace
 
-TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
+TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
                                       const std::wstring& final,
                                       std::span<const std::uint8_t> bytes,
                                       const std::string& path) {
-    const std::optional<FileId> originalId = IdOf(original.Get());
+    const std::optional<TFileId> originalId = IdOf(original.Get());
     if (!originalId)
         RaiseCannotCreateNow(path);
-    TemporaryFile temporary(WideFolderOf(final));
+    TTemporaryFile temporary(WideFolderOf(final));
     // The folder takes no new file, but the file itself may be written.
     if (!temporary && GetLastError() == ERROR_ACCESS_DENIED)
         return TNewFileOutcome::CannotStandIn;
@@ -68,16 +69,16 @@ TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
     const std::wstring backup = FreeNameIn(WideFolderOf(final), L".bak");
     if (backup.empty())
         RaiseCannotCreateNow(path);
-    const ReplaceParts parts{final,       temporary.Name(), backup,
-                             *originalId, temporary.Id(),   &original};
+    const TReplaceParts parts{final,       temporary.Name(), backup,
+                              *originalId, temporary.Id(),   &original};
     switch (ReplaceKeepingIdentity(parts)) {
-    case ReplaceOutcome::Replaced:
+    case TReplaceOutcome::Replaced:
         temporary.Release();
         return TNewFileOutcome::Done;
-    case ReplaceOutcome::OriginalInPlace:
+    case TReplaceOutcome::OriginalInPlace:
         // The new file goes as this returns.
         return TNewFileOutcome::CannotStandIn;
-    case ReplaceOutcome::Failed:
+    case TReplaceOutcome::Failed:
         break;
     }
     // Neither file is the user's save under its name: both stay where they are, named.
@@ -90,7 +91,7 @@ TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
 
 TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::uint8_t> bytes,
                               const std::string& path) {
-    TemporaryFile temporary(WideFolderOf(final));
+    TTemporaryFile temporary(WideFolderOf(final));
     Fill(temporary, bytes, path);
     if (!temporary.Close())
         RaiseCannotCreateNow(path);
@@ -109,7 +110,7 @@ TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::ui
 
 void BackupThroughNewFile(HANDLE save, DWORD attributes, const std::wstring& target,
                           std::span<const std::uint8_t> bytes, const std::string& path) {
-    TemporaryFile temporary(WideFolderOf(target));
+    TTemporaryFile temporary(WideFolderOf(target));
     Fill(temporary, bytes, path);
     TakeOnAccessList(temporary.Get(), save);
     temporary.SetAttributes(attributes & KeptMarks);

@@ -19,7 +19,7 @@ namespace moneypatch {
 // the original is gone. CannotStandIn when the folder takes no new file or the replace could
 // only leave the original where it was. Raises EWriteError, and EFCreateError naming `path`
 // (and where each file is, when a replace could be neither finished nor undone).
-TNewFileOutcome ReplaceThroughNewFile(UniqueHandle& original, DWORD attributes,
+TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
                                       const std::wstring& final,
                                       std::span<const std::uint8_t> bytes, const std::string& path);
 

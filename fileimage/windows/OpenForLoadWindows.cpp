@@ -11,7 +11,7 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     if (wide.empty())
         RaiseCannotOpen(path, LastSystemReason());
     // Others may read meanwhile, nobody may write.
-    UniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
+    TUniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
     if (!file) {
         const DWORD error = GetLastError();
         // A folder cannot be opened as a file at all: access is denied, Windows says.

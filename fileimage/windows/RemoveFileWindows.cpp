@@ -12,17 +12,17 @@
 namespace moneypatch {
 namespace {
 
-struct Pending {
+struct TPending {
     std::wstring Path;
-    FileId Id;
+    TFileId Id;
 };
 
 // One try; true when the name no longer holds the file (removed now, gone, or another file
 // under the name, which is not ours to remove).
-bool TryRemove(const Pending& pending) {
-    UniqueHandle file(CreateFileW(pending.Path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+bool TryRemove(const TPending& pending) {
+    TUniqueHandle file(CreateFileW(pending.Path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -30,15 +30,15 @@ bool TryRemove(const Pending& pending) {
         SetLastError(error);
         return false;
     }
-    const std::optional<FileId> id = IdOf(file.Get());
+    const std::optional<TFileId> id = IdOf(file.Get());
     if (!id || !(*id == pending.Id))
         return true;
     return RemoveThroughHandle(file.Get());
 }
 
-class LateRemovals {
+class TLateRemovals {
 public:
-    ~LateRemovals() {
+    ~TLateRemovals() {
         std::unique_lock lock(Guard);
         Ending = true;
         Deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -48,7 +48,7 @@ public:
             Worker.join();
     }
 
-    void Add(Pending pending) {
+    void Add(TPending pending) {
         std::lock_guard lock(Guard);
         Files.push_back(std::move(pending));
         if (!Running) {
@@ -66,10 +66,10 @@ private:
         while (!Files.empty()) {
             if (Ending && std::chrono::steady_clock::now() > Deadline)
                 break;
-            std::vector<Pending> files = Files;
+            std::vector<TPending> files = Files;
             lock.unlock();
             std::vector<bool> gone;
-            for (const Pending& file : files)
+            for (const TPending& file : files)
                 gone.push_back(TryRemove(file));
             lock.lock();
             for (std::size_t i = files.size(); i-- > 0;)
@@ -83,15 +83,15 @@ private:
 
     std::mutex Guard;
     std::condition_variable Wake;
-    std::vector<Pending> Files;
+    std::vector<TPending> Files;
     std::thread Worker;
     bool Running = false;
     bool Ending = false;
     std::chrono::steady_clock::time_point Deadline;
 };
 
-LateRemovals& Late() {
-    static LateRemovals removals;
+TLateRemovals& Late() {
+    static TLateRemovals removals;
     return removals;
 }
 
@@ -108,16 +108,16 @@ bool RemoveThroughHandle(HANDLE file) {
     return RetryWhileHeld([&] { return MarkForDeletion(file, true); });
 }
 
-bool RemoveIfStill(const std::wstring& path, const FileId& id) {
-    const Pending pending{path, id};
+bool RemoveIfStill(const std::wstring& path, const TFileId& id) {
+    const TPending pending{path, id};
     return RetryWhileHeld([&] { return TryRemove(pending); });
 }
 
-void RemoveWhenFree(const std::wstring& path, const FileId& id) {
+void RemoveWhenFree(const std::wstring& path, const TFileId& id) {
     Late().Add({path, id});
 }
 
-void Remove(const std::wstring& path, const FileId& id) {
+void Remove(const std::wstring& path, const TFileId& id) {
     if (!RemoveIfStill(path, id))
         RemoveWhenFree(path, id);
 }

@@ -17,13 +17,13 @@ bool MarkForDeletion(HANDLE file, bool remove);
 
 // Removes the file under `path` (\\?\ form) if it still is `id`, retrying while another
 // program holds it. True when the name no longer holds that file.
-bool RemoveIfStill(const std::wstring& path, const FileId& id);
+bool RemoveIfStill(const std::wstring& path, const TFileId& id);
 
 // For a file held longer than the retries last: a thread of its own removes it as soon as
 // its holder lets go, and the program's end waits for that, up to a minute.
-void RemoveWhenFree(const std::wstring& path, const FileId& id);
+void RemoveWhenFree(const std::wstring& path, const TFileId& id);
 
 // RemoveIfStill, and RemoveWhenFree when that is refused: the one way the save drops a file.
-void Remove(const std::wstring& path, const FileId& id);
+void Remove(const std::wstring& path, const TFileId& id);
 
 } // namespace moneypatch

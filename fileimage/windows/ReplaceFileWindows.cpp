@@ -6,8 +6,8 @@
 namespace moneypatch {
 namespace {
 
-bool Holds(const std::wstring& name, const FileId& id) {
-    const std::optional<FileId> there = IdAt(name);
+bool Holds(const std::wstring& name, const TFileId& id) {
+    const std::optional<TFileId> there = IdAt(name);
     return there && *there == id;
 }
 
@@ -17,7 +17,7 @@ bool Free(const std::wstring& name) {
 
 // Moves the file `id` from one name to a free one, waiting out a hold while the names are
 // as they were. Never replaces: anything that took the name meanwhile is not ours.
-bool Move(const std::wstring& from, const std::wstring& to, const FileId& id) {
+bool Move(const std::wstring& from, const std::wstring& to, const TFileId& id) {
     return RetryWhileHeld(
         [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; },
         [&] { return Holds(from, id) && Free(to); });
@@ -28,13 +28,13 @@ bool Move(const std::wstring& from, const std::wstring& to, const FileId& id) {
 // free before the replace, so whatever it holds now is the replace's. The name is checked
 // again once the handle is closed: wine reports the deletion of a file renamed by another
 // handle done, but keeps it.
-void RemoveOriginal(const ReplaceParts& parts) {
+void RemoveOriginal(const TReplaceParts& parts) {
     if (parts.OriginalHandle && *parts.OriginalHandle) {
         if (Holds(parts.Backup, parts.Original))
             RemoveThroughHandle(parts.OriginalHandle->Get());
         parts.OriginalHandle->Reset();
     }
-    if (const std::optional<FileId> backup = IdAt(parts.Backup))
+    if (const std::optional<TFileId> backup = IdAt(parts.Backup))
         Remove(parts.Backup, *backup);
 }
 
@@ -46,7 +46,7 @@ bool HeldOrKeptBoth(DWORD error) {
 
 } // namespace
 
-ReplaceOutcome ReplaceKeepingIdentity(const ReplaceParts& parts) {
+TReplaceOutcome ReplaceKeepingIdentity(const TReplaceParts& parts) {
     // No flags: a merge that fails (no WRITE_DAC, say) must fail the replace, since the
     // new file would not be a faithful stand-in.
     const bool replaced = RetryWhileHeld(
@@ -61,36 +61,36 @@ ReplaceOutcome ReplaceKeepingIdentity(const ReplaceParts& parts) {
         HeldOrKeptBoth);
     if (replaced) {
         RemoveOriginal(parts);
-        return ReplaceOutcome::Replaced;
+        return TReplaceOutcome::Replaced;
     }
     return SettleFailedReplace(GetLastError(), parts);
 }
 
-ReplaceOutcome SettleFailedReplace(DWORD error, const ReplaceParts& parts) {
+TReplaceOutcome SettleFailedReplace(DWORD error, const TReplaceParts& parts) {
     if (Holds(parts.Replaced, parts.New)) {
         RemoveOriginal(parts);
-        return ReplaceOutcome::Replaced;
+        return TReplaceOutcome::Replaced;
     }
     if (Holds(parts.Replaced, parts.Original))
-        return ReplaceOutcome::OriginalInPlace;
+        return TReplaceOutcome::OriginalInPlace;
     // Another file under the name is not ours to move away.
     if (!Free(parts.Replaced) || !Holds(parts.Backup, parts.Original))
-        return ReplaceOutcome::Failed;
+        return TReplaceOutcome::Failed;
     // The original is under the backup's name and the new file, which already took over
     // its streams and attributes, under its own: finish the move.
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && Holds(parts.Replacement, parts.New) &&
         Move(parts.Replacement, parts.Replaced, parts.New)) {
         RemoveOriginal(parts);
-        return ReplaceOutcome::Replaced;
+        return TReplaceOutcome::Replaced;
     }
     // Every other documented failure keeps both names, but the state is checked rather
     // than trusted: an original found under the backup's name is put back.
-    return Move(parts.Backup, parts.Replaced, parts.Original) ? ReplaceOutcome::OriginalInPlace
-                                                              : ReplaceOutcome::Failed;
+    return Move(parts.Backup, parts.Replaced, parts.Original) ? TReplaceOutcome::OriginalInPlace
+                                                              : TReplaceOutcome::Failed;
 }
 
-std::wstring WhereTheFilesAre(const ReplaceParts& parts) {
-    const auto where = [](const FileId& id, const std::wstring& first,
+std::wstring WhereTheFilesAre(const TReplaceParts& parts) {
+    const auto where = [](const TFileId& id, const std::wstring& first,
                           const std::wstring& second) -> std::wstring {
         const std::wstring& at = Holds(first, id) ? first : Holds(second, id) ? second : L"";
         if (at.empty())

@@ -12,31 +12,31 @@
 
 namespace moneypatch {
 
-enum class ReplaceOutcome {
+enum class TReplaceOutcome {
     Replaced,        // the new file stands under the original's name; the original is removed
     OriginalInPlace, // the original is under its own name, unchanged; the new file still exists
     Failed,          // neither could be put under the name: both are kept where they are
 };
 
 // The three names (\\?\ form, one folder) and the two files a replace works with.
-struct ReplaceParts {
+struct TReplaceParts {
     std::wstring Replaced, Replacement, Backup;
-    FileId Original, New;
+    TFileId Original, New;
     // The save's own handle on the original, with DELETE access, through which the original
     // is removed (and the handle closed) once it stands under the backup's name; without
     // one, or where that does not remove it, it is removed by its ID.
-    UniqueHandle* OriginalHandle = nullptr;
+    TUniqueHandle* OriginalHandle = nullptr;
 };
 
 // The backup name is free when this is called.
-ReplaceOutcome ReplaceKeepingIdentity(const ReplaceParts& parts);
+TReplaceOutcome ReplaceKeepingIdentity(const TReplaceParts& parts);
 
 // What ReplaceFileW leaves after failing with `error`, brought to a whole state: the move
 // finished where the new file already took over the original's streams and attributes,
 // otherwise the original back under its name.
-ReplaceOutcome SettleFailedReplace(DWORD error, const ReplaceParts& parts);
+TReplaceOutcome SettleFailedReplace(DWORD error, const TReplaceParts& parts);
 
 // After Failed: where the original and the new file are, for the error the user sees.
-std::wstring WhereTheFilesAre(const ReplaceParts& parts);
+std::wstring WhereTheFilesAre(const TReplaceParts& parts);
 
 } // namespace moneypatch

@@ -36,12 +36,12 @@ bool RetryWhileHeld(const std::function<bool()>& attempt,
     return attempt();
 }
 
-UniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share) {
-    UniqueHandle file;
+TUniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share) {
+    TUniqueHandle file;
     RetryWhileHeld(
         [&] {
-            file = UniqueHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            file = TUniqueHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
             return static_cast<bool>(file);
         },
         [&] {

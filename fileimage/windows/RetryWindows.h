@@ -30,6 +30,6 @@ bool RetryWhileHeld(const std::function<bool()>& attempt,
 
 // Opens the existing file at `path` (\\?\ form), waiting out a hold while the name still
 // holds a file; GetLastError tells why when it gives up.
-UniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share);
+TUniqueHandle OpenWaiting(const std::wstring& path, DWORD access, DWORD share);
 
 } // namespace moneypatch

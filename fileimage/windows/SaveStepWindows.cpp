@@ -5,14 +5,14 @@
 namespace moneypatch {
 namespace {
 
-BeforeReplaceStep& Step() {
-    static BeforeReplaceStep step;
+TBeforeReplaceStep& Step() {
+    static TBeforeReplaceStep step;
     return step;
 }
 
 } // namespace
 
-void SetStepBeforeReplace(BeforeReplaceStep step) {
+void SetStepBeforeReplace(TBeforeReplaceStep step) {
     Step() = std::move(step);
 }
 

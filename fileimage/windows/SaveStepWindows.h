@@ -8,8 +8,8 @@
 namespace moneypatch {
 
 // Given the new file's path (\\?\ form). Empty by default; the program never sets one.
-using BeforeReplaceStep = std::function<void(const std::wstring& newFile)>;
-void SetStepBeforeReplace(BeforeReplaceStep step);
+using TBeforeReplaceStep = std::function<void(const std::wstring& newFile)>;
+void SetStepBeforeReplace(TBeforeReplaceStep step);
 void RunStepBeforeReplace(const std::wstring& newFile);
 
 } // namespace moneypatch

@@ -26,14 +26,14 @@ public:
         // others write may stay; deleting is shared so that the replace can rename it, and
         // asked for so that the original, once replaced, goes through this handle.
         constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
-        UniqueHandle original = OpenWaiting(Target, GENERIC_READ | GENERIC_WRITE | DELETE, share);
+        TUniqueHandle original = OpenWaiting(Target, GENERIC_READ | GENERIC_WRITE | DELETE, share);
         if (!original && IsPassingHold(GetLastError())) {
             // Held still by a reader that does not share deletion: no replace can be done
             // while it stays, but the file may be written.
             HeldAgainstRename = true;
             original =
-                UniqueHandle(CreateFileW(Target.c_str(), GENERIC_READ | GENERIC_WRITE, share,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                TUniqueHandle(CreateFileW(Target.c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         }
         if (!original) {
             const DWORD error = GetLastError();

@@ -36,16 +36,16 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension) {
     return {};
 }
 
-TemporaryFile::TemporaryFile(const std::wstring& folder) {
+TTemporaryFile::TTemporaryFile(const std::wstring& folder) {
     for (int attempt = 0; attempt < 16 && !File; ++attempt) {
         Path = RandomNameIn(folder, L".tmp");
-        File = UniqueHandle(CreateFileW(Path.c_str(),
-                                        GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
-                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        File = TUniqueHandle(CreateFileW(Path.c_str(),
+                                         GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!File && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    const std::optional<FileId> id = File ? IdOf(File.Get()) : std::nullopt;
+    const std::optional<TFileId> id = File ? IdOf(File.Get()) : std::nullopt;
     if (!id) {
         DWORD error = GetLastError();
         if (File)
@@ -59,14 +59,14 @@ TemporaryFile::TemporaryFile(const std::wstring& folder) {
     MarkForDeletion(File.Get(), true);
 }
 
-bool TemporaryFile::Close() {
+bool TTemporaryFile::Close() {
     if (!MarkForDeletion(File.Get(), false))
         return false;
     File.Reset();
     return true;
 }
 
-TemporaryFile::~TemporaryFile() {
+TTemporaryFile::~TTemporaryFile() {
     if (Path.empty())
         return;
     if (File && RemoveThroughHandle(File.Get()))
@@ -75,7 +75,7 @@ TemporaryFile::~TemporaryFile() {
     Remove(Path, Identity);
 }
 
-void TemporaryFile::SetAttributes(DWORD attributes) {
+void TTemporaryFile::SetAttributes(DWORD attributes) {
     FILE_BASIC_INFO basic{};
     if (GetFileInformationByHandleEx(File.Get(), FileBasicInfo, &basic, sizeof basic)) {
         basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
@@ -83,7 +83,7 @@ void TemporaryFile::SetAttributes(DWORD attributes) {
     }
 }
 
-bool TemporaryFile::MoveOver(const std::wstring& target) {
+bool TTemporaryFile::MoveOver(const std::wstring& target) {
     const std::wstring native = NativePath(target);
     // FILE_RENAME_INFO ends in the name; room for it after the fixed part.
     const std::size_t nameBytes = native.size() * sizeof(wchar_t);

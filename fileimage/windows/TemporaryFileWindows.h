@@ -16,18 +16,18 @@ std::wstring FreeNameIn(const std::wstring& folder, const wchar_t* extension);
 // while it is open, else by its file ID, waiting out another program's hold) unless it is
 // released once it took the original's place. Until it is complete it is marked for
 // deletion: a kill then leaves nothing, and no other program can open it meanwhile.
-class TemporaryFile {
+class TTemporaryFile {
 public:
-    explicit TemporaryFile(const std::wstring& folder);
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile();
+    explicit TTemporaryFile(const std::wstring& folder);
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile();
 
     // False when the file could not be made; GetLastError says why.
     explicit operator bool() const { return static_cast<bool>(File); }
     HANDLE Get() const { return File.Get(); }
     const std::wstring& Name() const { return Path; }
-    const FileId& Id() const { return Identity; }
+    const TFileId& Id() const { return Identity; }
 
     // Takes over the original's hidden, system and archive marks.
     void SetAttributes(DWORD attributes);
@@ -42,8 +42,8 @@ public:
 
 private:
     std::wstring Path;
-    FileId Identity;
-    UniqueHandle File;
+    TFileId Identity;
+    TUniqueHandle File;
 };
 
 } // namespace moneypatch

@@ -6,17 +6,17 @@
 
 namespace moneypatch {
 
-class UniqueHandle {
+class TUniqueHandle {
 public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : Handle(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept
+    TUniqueHandle() = default;
+    explicit TUniqueHandle(HANDLE handle) : Handle(handle) {}
+    TUniqueHandle(TUniqueHandle&& other) noexcept
         : Handle(std::exchange(other.Handle, INVALID_HANDLE_VALUE)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    TUniqueHandle& operator=(TUniqueHandle&& other) noexcept {
         Reset(std::exchange(other.Handle, INVALID_HANDLE_VALUE));
         return *this;
     }
-    ~UniqueHandle() { Reset(); }
+    ~TUniqueHandle() { Reset(); }
 
     HANDLE Get() const { return Handle; }
     explicit operator bool() const { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }

@@ -66,10 +66,10 @@ enum class TReachedAs { ImageFile, LoopDevice };
 
 // An image of a file system, made and mounted through FUSE in a folder of the test's, and
 // unmounted (and its loop device let go) however the test ends.
-class FuseImage {
+class TFuseImage {
 public:
-    FuseImage(const TempFolder& folder, const std::string& make, const std::string& mount,
-              TReachedAs reached = TReachedAs::ImageFile)
+    TFuseImage(const TempFolder& folder, const std::string& make, const std::string& mount,
+               TReachedAs reached = TReachedAs::ImageFile)
         : Image(folder.File("volume.img")), Where(folder.File("mnt")) {
         fs::create_directory(PathFromUtf8(Where));
         if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -93,9 +93,9 @@ public:
         if (!Mounted)
             Why = "cannot mount it (" + mount + ")";
     }
-    FuseImage(const FuseImage&) = delete;
-    FuseImage& operator=(const FuseImage&) = delete;
-    ~FuseImage() {
+    TFuseImage(const TFuseImage&) = delete;
+    TFuseImage& operator=(const TFuseImage&) = delete;
+    ~TFuseImage() {
         if (Mounted && !Succeeds("fusermount -u " + Where) && !Succeeds("umount " + Where))
             umount2(Where.c_str(), MNT_DETACH);
         if (!Device.empty())
@@ -152,7 +152,7 @@ void PrintTo(const TCardKind& kind, std::ostream* out) {
 
 class CardVolume : public FileImagePosixTest, public ::testing::WithParamInterface<TCardKind> {
 protected:
-    FuseImage Volume{Folder, GetParam().Make, GetParam().Mount, GetParam().Reached};
+    TFuseImage Volume{Folder, GetParam().Make, GetParam().Mount, GetParam().Reached};
 };
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardVolume, ::testing::ValuesIn(CardKinds),
@@ -213,7 +213,7 @@ TEST_P(CardVolume, SaveAndBackupAreMade) {
 
 class NtfsVolume : public FileImagePosixTest {
 protected:
-    FuseImage Volume{Folder, "mkntfs -q -F -f", "ntfs-3g"};
+    TFuseImage Volume{Folder, "mkntfs -q -F -f", "ntfs-3g"};
 
     static std::string Attribute(const std::string& path, const char* name) {
         char value[64];

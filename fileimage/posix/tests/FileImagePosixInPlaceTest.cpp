@@ -16,17 +16,17 @@ using namespace moneypatch::testing;
 namespace {
 
 // `source` mounted over `target`, as a container mounts a single file from its host.
-class BindMount {
+class TBindMount {
 public:
-    BindMount(const std::string& source, const std::string& target) : Where(target) {
+    TBindMount(const std::string& source, const std::string& target) : Where(target) {
         Mounted = mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
     }
-    ~BindMount() {
+    ~TBindMount() {
         if (Mounted)
             umount2(Where.c_str(), MNT_DETACH);
     }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
+    TBindMount(const TBindMount&) = delete;
+    TBindMount& operator=(const TBindMount&) = delete;
     bool Mounted = false;
 
 private:
@@ -38,7 +38,7 @@ TEST_F(FileImagePosixTest, FileMountedOverItsOwnNameIsWrittenInto) {
     const std::string host = SaveWith500("host.dat");
     const std::string path = Folder.File("save.dat");
     WriteBytes(path, {});
-    BindMount mounted(host, path);
+    TBindMount mounted(host, path);
     if (!mounted.Mounted)
         GTEST_SKIP() << "cannot bind-mount here (needs root): mounted-file case not run";
 

@@ -24,7 +24,7 @@ struct TLeftoverCase {
     const char* Name;
     const char* Leftover;
     // Puts the leftover at `path`; what it returns is held open until the save is done.
-    std::function<UniqueFd(const std::string& path, const TempFolder& folder)> Make;
+    std::function<TUniqueFd(const std::string& path, const TempFolder& folder)> Make;
     bool Removed;
     bool NeedsRoot = false;
 };
@@ -33,7 +33,7 @@ void PrintTo(const TLeftoverCase& leftover, std::ostream* out) {
     *out << leftover.Name;
 }
 
-UniqueFd PlainFile(const std::string& path, const TempFolder&) {
+TUniqueFd PlainFile(const std::string& path, const TempFolder&) {
     WriteBytes(path, PatternBytes(100));
     return {};
 }
@@ -43,7 +43,7 @@ const TLeftoverCase LeftoverCases[] = {
     {"OneAnotherRunIsWriting", ".moneypatch-222.tmp",
      [](const std::string& path, const TempFolder&) {
          WriteBytes(path, PatternBytes(100));
-         UniqueFd held(::open(path.c_str(), O_WRONLY));
+         TUniqueFd held(::open(path.c_str(), O_WRONLY));
          EXPECT_EQ(flock(held.Get(), LOCK_EX), 0);
          return held;
      },
@@ -54,26 +54,26 @@ const TLeftoverCase LeftoverCases[] = {
      [](const std::string& path, const TempFolder& folder) {
          WriteBytes(folder.File("elsewhere.dat"), {1});
          EXPECT_EQ(symlink("elsewhere.dat", path.c_str()), 0);
-         return UniqueFd();
+         return TUniqueFd();
      },
      false},
     {"APipeNamedAsOurs", ".moneypatch-666.tmp",
      [](const std::string& path, const TempFolder&) {
          EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-         return UniqueFd();
+         return TUniqueFd();
      },
      false},
     {"AFolderNamedAsOurs", ".moneypatch-444.tmp",
      [](const std::string& path, const TempFolder&) {
          EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
-         return UniqueFd();
+         return TUniqueFd();
      },
      false},
     {"AnotherUsersFile", ".moneypatch-555.tmp",
      [](const std::string& path, const TempFolder& folder) {
          PlainFile(path, folder);
          EXPECT_EQ(chown(path.c_str(), 12345, 12345), 0);
-         return UniqueFd();
+         return TUniqueFd();
      },
      false, true},
 };
@@ -87,7 +87,7 @@ TEST_P(LeftoverTest, TheNextSaveInTheFolderRemovesOnlyAnAbandonedFileOfOurs) {
         GTEST_SKIP() << "needs root to give a file to another user";
     const std::string save = SaveWith500();
     const std::string path = Folder.File(leftover.Leftover);
-    UniqueFd held = leftover.Make(path, Folder);
+    TUniqueFd held = leftover.Make(path, Folder);
 
     TFileImage image;
     image.LoadFromFile(save);
@@ -107,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest, ::testing::ValuesIn(LeftoverCa
 // A run's own new file, named while it is written, is locked from the start: another run's
 // clearing of the folder leaves it alone, whichever kind it is.
 TEST_F(FileImagePosixTest, ARunsNewFileIsNeverTakenForAbandoned) {
-    for (auto kind : {TemporaryFile::TKind::Named, TemporaryFile::TKind::Unnamed}) {
-        UniqueFd folder(::open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY));
-        TemporaryFile file(folder.Get(), kind, 0600);
+    for (auto kind : {TTemporaryFile::TKind::Named, TTemporaryFile::TKind::Unnamed}) {
+        TUniqueFd folder(::open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        TTemporaryFile file(folder.Get(), kind, 0600);
         ASSERT_TRUE(file);
         ASSERT_TRUE(file.Link());
         ASSERT_EQ(write(file.Get(), "new", 3), 3);
-        TemporaryFile::RemoveAbandoned(folder.Get());
+        TTemporaryFile::RemoveAbandoned(folder.Get());
         ASSERT_EQ(Folder.Entries().size(), 1u);
         EXPECT_TRUE(file.TakeFreeName("done.dat"));
         EXPECT_EQ(ReadBytes(Folder.File("done.dat")), (Bytes{'n', 'e', 'w'}));

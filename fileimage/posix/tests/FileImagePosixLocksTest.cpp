@@ -26,9 +26,9 @@ namespace {
 
 // Another program's lock on the file, taken through a separate open file description: BSD
 // flock, or a POSIX record lock as fcntl and lockf take them.
-class OtherProgramsLock {
+class TOtherProgramsLock {
 public:
-    OtherProgramsLock(const std::string& path, bool flockKind, bool write)
+    TOtherProgramsLock(const std::string& path, bool flockKind, bool write)
         : Fd(open(path.c_str(), write ? O_RDWR : O_RDONLY)) {
         if (flockKind) {
             Held = flock(Fd, write ? LOCK_EX : LOCK_SH) == 0;
@@ -39,9 +39,9 @@ public:
         record.l_whence = SEEK_SET;
         Held = fcntl(Fd, F_OFD_SETLK, &record) == 0;
     }
-    ~OtherProgramsLock() { close(Fd); }
-    OtherProgramsLock(const OtherProgramsLock&) = delete;
-    OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+    ~TOtherProgramsLock() { close(Fd); }
+    TOtherProgramsLock(const TOtherProgramsLock&) = delete;
+    TOtherProgramsLock& operator=(const TOtherProgramsLock&) = delete;
     bool Held = false;
 
 private:
@@ -57,7 +57,7 @@ TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
 
     for (bool flockKind : {true, false}) {
         SCOPED_TRACE(flockKind ? "flock" : "record lock");
-        OtherProgramsLock writer(path, flockKind, true);
+        TOtherProgramsLock writer(path, flockKind, true);
         ASSERT_TRUE(writer.Held);
         TFileImage other;
         EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }),
@@ -90,7 +90,7 @@ bool WithoutOpenFileDescriptionLocks() {
 
 TEST_F(FileImagePosixTest, RecordLockIsHonouredWithoutOpenFileDescriptionLocks) {
     const std::string path = SaveWith500();
-    OtherProgramsLock writer(path, false, true);
+    TOtherProgramsLock writer(path, false, true);
     ASSERT_TRUE(writer.Held);
     // In a child, so that the filter binds nothing else; the child is another process to
     // the lock above.
@@ -117,7 +117,7 @@ TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
     const Bytes original = ReadBytes(path);
     for (bool flockKind : {true, false}) {
         SCOPED_TRACE(flockKind ? "flock" : "record lock");
-        OtherProgramsLock reader(path, flockKind, false);
+        TOtherProgramsLock reader(path, flockKind, false);
         ASSERT_TRUE(reader.Held);
         TFileImage image;
         image.LoadFromFile(path);

@@ -90,12 +90,12 @@ TEST_F(FileImagePosixTest, ANewSaveTakesTheModeTheUmaskGives) {
 
 // A new file given a free name never takes one that is in use, whichever kind it is.
 TEST_F(FileImagePosixTest, ANewFileNeverTakesANameInUse) {
-    for (auto kind : {TemporaryFile::TKind::Unnamed, TemporaryFile::TKind::Named}) {
+    for (auto kind : {TTemporaryFile::TKind::Unnamed, TTemporaryFile::TKind::Named}) {
         const std::string taken = Folder.File("taken.dat");
         WriteBytes(taken, {1, 2, 3});
-        UniqueFd folder(::open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        TUniqueFd folder(::open(Folder.Path().c_str(), O_RDONLY | O_DIRECTORY));
         {
-            TemporaryFile file(folder.Get(), kind, 0600);
+            TTemporaryFile file(folder.Get(), kind, 0600);
             ASSERT_TRUE(file);
             ASSERT_EQ(write(file.Get(), "new", 3), 3);
             EXPECT_FALSE(file.TakeFreeName("taken.dat"));

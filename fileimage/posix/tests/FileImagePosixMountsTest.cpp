@@ -31,14 +31,14 @@ bool Succeeds(const std::string& command) {
 }
 
 // A folder with a file system mounted on it for the test's length.
-class Mounted {
+class TMounted {
 public:
-    explicit Mounted(std::string folder) : Folder(std::move(folder)) {
+    explicit TMounted(std::string folder) : Folder(std::move(folder)) {
         fs::create_directories(PathFromUtf8(Folder));
     }
-    Mounted(const Mounted&) = delete;
-    Mounted& operator=(const Mounted&) = delete;
-    ~Mounted() {
+    TMounted(const TMounted&) = delete;
+    TMounted& operator=(const TMounted&) = delete;
+    ~TMounted() {
         if (Active)
             umount2(Folder.c_str(), MNT_DETACH);
     }
@@ -65,7 +65,7 @@ TEST_F(FileImagePosixTest, WholeSecondFileSystemRewriteInTheSameSecondIsRefused)
     const std::string image = Folder.File("seconds.img");
     if (!Succeeds("truncate -s 16M " + image) || !Succeeds("mkfs.ext4 -q -F -I 128 " + image))
         GTEST_SKIP() << "mkfs.ext4 cannot make a file system here";
-    Mounted mounted(Folder.File("seconds"));
+    TMounted mounted(Folder.File("seconds"));
     if (!mounted.Mount("-o loop " + image))
         GTEST_SKIP() << "no loop device to mount a file system image on";
 
@@ -119,7 +119,7 @@ TEST_F(FileImagePosixTest, SaveInAnOverlaysLowerLayerIsSavedTheFirstTime) {
     for (const char* layer : {"lower", "upper", "work"})
         fs::create_directory(PathFromUtf8(Folder.File(layer)));
     WriteBytes(Folder.File("lower/save.dat"), Original);
-    Mounted merged(Folder.File("merged"));
+    TMounted merged(Folder.File("merged"));
     if (!merged.Mount("-t overlay overlay -o lowerdir=" + Folder.File("lower") +
                       ",upperdir=" + Folder.File("upper") + ",workdir=" + Folder.File("work")))
         GTEST_SKIP() << "overlay cannot be mounted here";

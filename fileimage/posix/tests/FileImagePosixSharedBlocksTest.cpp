@@ -135,8 +135,8 @@ TEST_P(SharingVolume, ACloneHoldsExactlyTheBytesWanted) {
                 wanted[at] ^= 0xA5;
         }
         WriteBytes(Where + "/source.dat", source);
-        UniqueFd from(::open((Where + "/source.dat").c_str(), O_RDONLY));
-        UniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+        TUniqueFd from(::open((Where + "/source.dat").c_str(), O_RDONLY));
+        TUniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
         ASSERT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted));
         EXPECT_EQ(ReadBytes(Where + "/clone.dat"), wanted);
         EXPECT_EQ(ReadBytes(Where + "/source.dat"), source);
@@ -159,8 +159,8 @@ TEST_P(SharingVolume, ACloneOfAnOldSourceHoldsExactlyTheBytesWanted) {
 
     const auto cloneOf = [&](const std::string& name,
                              const std::function<void(int fd)>& meanwhile) {
-        UniqueFd from(::open((Where + "/" + name).c_str(), O_RDWR));
-        UniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+        TUniqueFd from(::open((Where + "/" + name).c_str(), O_RDWR));
+        TUniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
         bool done = false;
         EXPECT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted, [&] {
             if (meanwhile && !std::exchange(done, true))
@@ -189,8 +189,8 @@ TEST_P(SharingVolume, ACloneOfAnOldSourceHoldsExactlyTheBytesWanted) {
 // Where blocks cannot be shared, nothing is written and the caller writes the bytes itself.
 TEST_F(FileImagePosixTest, WithoutSharedBlocksNothingIsWritten) {
     const std::string source = SaveWith500();
-    UniqueFd from(::open(source.c_str(), O_RDONLY));
-    UniqueFd to(::open(Folder.File("clone.dat").c_str(), O_RDWR | O_CREAT, 0600));
+    TUniqueFd from(::open(source.c_str(), O_RDONLY));
+    TUniqueFd to(::open(Folder.File("clone.dat").c_str(), O_RDWR | O_CREAT, 0600));
     const Bytes wanted = {1, 2, 3};
     if (WriteSharingBlocks(to.Get(), from.Get(), wanted)) {
         EXPECT_EQ(ReadBytes(Folder.File("clone.dat")), wanted);

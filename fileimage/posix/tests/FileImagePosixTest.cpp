@@ -142,7 +142,7 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
     Bytes original = PatternBytes(Size, 3);
     for (std::size_t at : {std::size_t{100}, Late})
         original[at] = 0xF4, original[at + 1] = 0x01, original[at + 2] = 0, original[at + 3] = 0;
-    struct Case {
+    struct TCase {
         const char* What;
         Bytes Image;
         rlim_t Limit;
@@ -152,11 +152,11 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
         patched[at] = patched[at + 1] = patched[at + 2] = 0xFF, patched[at + 3] = 0x7F;
     Bytes longer = patched;
     longer.resize(Size + 5000, 9);
-    const Case cases[] = {
+    const TCase cases[] = {
         {"a change past the limit", patched, 1 << 20},
         {"the image grows past the limit", longer, Size + 100},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string path = Folder.File("save.dat");
         const std::string other = Folder.File("second-name.dat");
@@ -179,13 +179,13 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
 }
 
 // A small tmpfs of our own, mounted when the test may mount.
-class SmallDisk {
+class TSmallDisk {
 public:
-    explicit SmallDisk(const std::string& where, const char* options = "size=1m") : Where(where) {
+    explicit TSmallDisk(const std::string& where, const char* options = "size=1m") : Where(where) {
         fs::create_directory(where);
         Mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
     }
-    ~SmallDisk() {
+    ~TSmallDisk() {
         if (Mounted)
             umount2(Where.c_str(), MNT_DETACH);
     }
@@ -197,7 +197,7 @@ private:
 
 TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
     const std::string where = Folder.File("disk");
-    SmallDisk disk(where);
+    TSmallDisk disk(where);
     if (!disk.Mounted)
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): disk-full case not run";
 
@@ -217,7 +217,7 @@ TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
 TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
     // A file system with no inode to spare: the save's new file cannot be made.
     const std::string where = Folder.File("full");
-    SmallDisk disk(where, "size=1m,nr_inodes=2");
+    TSmallDisk disk(where, "size=1m,nr_inodes=2");
     if (!disk.Mounted)
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): no-room case not run";
 

@@ -26,9 +26,9 @@ namespace {
 
 // Another process that holds a POSIX record lock on the whole file until it is let go, as a
 // program using fcntl or lockf does.
-class LockHolder {
+class TLockHolder {
 public:
-    LockHolder(const std::string& path, short type) {
+    TLockHolder(const std::string& path, short type) {
         int ready[2], release[2];
         if (pipe(ready) != 0 || pipe(release) != 0)
             return;
@@ -52,7 +52,7 @@ public:
         close(ready[0]);
         Release = release[1];
     }
-    ~LockHolder() {
+    ~TLockHolder() {
         close(Release);
         if (Child > 0)
             waitpid(Child, nullptr, 0);
@@ -64,14 +64,14 @@ private:
     int Release = -1;
 };
 
-enum class Outcome {
+enum class TOutcome {
     Replaced,    // patched through a new file that stands in for the old one
     InPlace,     // patched by writing into the file itself
     CannotOpen,  // refused on load, file untouched
     CannotCreate // refused on save, file untouched
 };
 
-struct SharedSaveCase {
+struct TSharedSaveCase {
     const char* Name;
     mode_t FolderMode;
     uid_t FolderUid;
@@ -84,59 +84,59 @@ struct SharedSaveCase {
     std::function<void(const std::string& folder, const std::string& file)> Prepare;
     short LockOfAnotherProcess; // F_WRLCK, F_RDLCK or F_UNLCK for none
     bool WithoutProc;           // run where /proc is not mounted
-    Outcome Expected;
+    TOutcome Expected;
 };
 
 // Named in failures by its description rather than its bytes.
-void PrintTo(const SharedSaveCase& c, std::ostream* out) {
+void PrintTo(const TSharedSaveCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-const std::vector<SharedSaveCase> Cases = {
+const std::vector<TSharedSaveCase> Cases = {
     {"own file in own folder", 0755, Member, Member, 0640, Member, Shared, true, nullptr, F_UNLCK,
-     false, Outcome::Replaced},
+     false, TOutcome::Replaced},
     {"setuid and setgid bits", 0755, Member, Member, 06750, Member, Shared, true, nullptr, F_UNLCK,
-     false, Outcome::Replaced},
+     false, TOutcome::Replaced},
     {"another user's writable file in own folder", 0755, Member, Member, 0666, Owner, Owner, false,
-     nullptr, F_UNLCK, false, Outcome::InPlace},
+     nullptr, F_UNLCK, false, TOutcome::InPlace},
     {"group-shared setgid folder, the owner's 0660 file", 02770, Owner, Shared, 0660, Owner, Shared,
-     true, nullptr, F_UNLCK, false, Outcome::InPlace},
+     true, nullptr, F_UNLCK, false, TOutcome::InPlace},
     {"access list entry and user attribute", 0755, Member, Member, 0640, Member, Member, false,
      [](const std::string&, const std::string& file) {
          Shell("setfacl -m u:4242:rw " + file);
          ASSERT_EQ(setxattr(file.c_str(), "user.sync.tag", "t-41", 4, 0), 0);
      },
-     F_UNLCK, false, Outcome::Replaced},
+     F_UNLCK, false, TOutcome::Replaced},
     {"folder's default access list not given to a file that had none", 0755, Member, Member, 0644,
      Member, Member, false,
      [](const std::string& folder, const std::string&) {
          Shell("setfacl -d -m u:4242:rw " + folder);
      },
-     F_UNLCK, false, Outcome::Replaced},
+     F_UNLCK, false, TOutcome::Replaced},
     {"second hard link", 0755, Member, Member, 0644, Member, Member, false,
      [](const std::string& folder, const std::string& file) {
          ASSERT_EQ(link(file.c_str(), (folder + "/backup.dat").c_str()), 0);
      },
-     F_UNLCK, false, Outcome::InPlace},
+     F_UNLCK, false, TOutcome::InPlace},
     {"folder the user may not write in (0555)", 0555, Member, Member, 0644, Member, Member, false,
-     nullptr, F_UNLCK, false, Outcome::InPlace},
+     nullptr, F_UNLCK, false, TOutcome::InPlace},
     {"sticky folder (1777), another user's 0666 file", 01777, 0, 0, 0666, Owner, Owner, false,
-     nullptr, F_UNLCK, false, Outcome::InPlace},
+     nullptr, F_UNLCK, false, TOutcome::InPlace},
     {"no /proc mounted", 0755, Member, Member, 0644, Member, Member, false, nullptr, F_UNLCK, true,
-     Outcome::Replaced},
+     TOutcome::Replaced},
     {"write lock (fcntl) of another process", 0755, Member, Member, 0644, Member, Member, false,
-     nullptr, F_WRLCK, false, Outcome::CannotOpen},
+     nullptr, F_WRLCK, false, TOutcome::CannotOpen},
     {"read lock (fcntl) of another process", 0755, Member, Member, 0644, Member, Member, false,
-     nullptr, F_RDLCK, false, Outcome::CannotCreate},
+     nullptr, F_RDLCK, false, TOutcome::CannotCreate},
 };
 
-class FileImageSharedSave : public ::testing::TestWithParam<SharedSaveCase> {
+class FileImageSharedSave : public ::testing::TestWithParam<TSharedSaveCase> {
 protected:
     TempFolder Root;
 };
 
 TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
-    const SharedSaveCase& c = GetParam();
+    const TSharedSaveCase& c = GetParam();
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to set up other users' files and run as them";
 #if defined(__SANITIZE_ADDRESS__)
@@ -159,7 +159,7 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
     ASSERT_EQ(chown(folder.c_str(), c.FolderUid, c.FolderGid), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
 
-    const Snapshot before = Take(file);
+    const TSnapshot before = Take(file);
     const std::vector<std::string> entries = EntriesIn(folder);
 
     std::vector<std::string> command;
@@ -183,20 +183,20 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
 
     std::pair<int, std::string> result;
     {
-        std::optional<LockHolder> lock;
+        std::optional<TLockHolder> lock;
         if (c.LockOfAnotherProcess != F_UNLCK) {
             lock.emplace(file, c.LockOfAnotherProcess);
             ASSERT_TRUE(lock->Held);
         }
         result = RunProgram(command);
     }
-    const Snapshot after = Take(file);
+    const TSnapshot after = Take(file);
     EXPECT_EQ(EntriesIn(folder), entries) << "the folder's names changed";
 
-    if (c.Expected == Outcome::CannotOpen || c.Expected == Outcome::CannotCreate) {
-        const char* verb = c.Expected == Outcome::CannotOpen ? "open" : "create";
+    if (c.Expected == TOutcome::CannotOpen || c.Expected == TOutcome::CannotCreate) {
+        const char* verb = c.Expected == TOutcome::CannotOpen ? "open" : "create";
         EXPECT_EQ(result.first, 2);
-        const char* why = c.Expected == Outcome::CannotOpen
+        const char* why = c.Expected == TOutcome::CannotOpen
                               ? "another program is using it"
                               : "another program is using it; the save was not changed";
         EXPECT_EQ(result.second, std::string("moneypatch: Cannot ") + verb + " file " + file +
@@ -216,7 +216,7 @@ TEST_P(FileImageSharedSave, ChangesTheBytesAndNothingElse) {
         << std::oct << "mode " << after.Mode << " was " << before.Mode;
     EXPECT_EQ(after.Attributes, before.Attributes) << "extended attributes or access list";
     EXPECT_EQ(after.Links, before.Links) << "hard links";
-    if (c.Expected == Outcome::InPlace) {
+    if (c.Expected == TOutcome::InPlace) {
         EXPECT_EQ(after.Inode, before.Inode) << "not written into the file itself";
     } else {
         EXPECT_NE(after.Inode, before.Inode) << "not replaced through a new file";
@@ -258,7 +258,7 @@ TEST(FileImageSharedBackup, KeepsTheGroupWhereTheOwnerCannotBeKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileImageSharedSave, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<SharedSaveCase>& info) {
+                         [](const ::testing::TestParamInfo<TSharedSaveCase>& info) {
                              std::string name;
                              for (char ch : std::string(info.param.Name))
                                  if (std::isalnum(static_cast<unsigned char>(ch)))

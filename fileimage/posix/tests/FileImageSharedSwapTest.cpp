@@ -26,9 +26,9 @@ Bytes SaveWith500() {
 }
 
 // A program started in the background, waited for by Finish().
-class Started {
+class TStarted {
 public:
-    explicit Started(const std::vector<std::string>& program) {
+    explicit TStarted(const std::vector<std::string>& program) {
         Child = fork();
         if (Child == 0) {
             int null = open("/dev/null", O_RDWR);
@@ -41,9 +41,9 @@ public:
             _exit(127);
         }
     }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    ~Started() {
+    TStarted(const TStarted&) = delete;
+    TStarted& operator=(const TStarted&) = delete;
+    ~TStarted() {
         if (Child > 0) {
             kill(Child, SIGKILL);
             waitpid(Child, nullptr, 0);
@@ -106,7 +106,7 @@ TEST(FileImageSharedSwap, AFolderSwappedDuringTheSaveCannotRedirectIt) {
     for (const std::string& word : AsUser(Member, Member, std::to_string(Shared)))
         command.push_back(word);
     command.insert(command.end(), {MoneypatchProgram(), "500", shared + "/save.dat"});
-    Started save(command);
+    TStarted save(command);
     // The new file has its temporary name once the checks are done: the rename comes next.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!HoldsTemporaryFile(shared) && std::chrono::steady_clock::now() < deadline)
@@ -118,7 +118,7 @@ TEST(FileImageSharedSwap, AFolderSwappedDuringTheSaveCannotRedirectIt) {
     ASSERT_EQ(RunProgram(swap).first, 0) << "the other member could not swap the folder";
 
     EXPECT_EQ(save.Finish(), 0);
-    const Snapshot kept = Take(mine + "/save.dat");
+    const TSnapshot kept = Take(mine + "/save.dat");
     EXPECT_EQ(kept.Content, privateBytes) << "the private file was overwritten";
     EXPECT_EQ(kept.Gid, Member);
     EXPECT_EQ(kept.Mode & 07777, 0600u);

@@ -28,7 +28,7 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
 
 } // namespace
 
-Snapshot Take(const std::string& path) {
+TSnapshot Take(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
         return {};

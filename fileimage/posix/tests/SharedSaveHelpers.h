@@ -19,7 +19,7 @@ constexpr gid_t Shared = 4444; // a group both belong to
 constexpr uid_t Stranger = 4545;
 
 // What a save must keep about a file, besides the bytes it changes.
-struct Snapshot {
+struct TSnapshot {
     Bytes Content;
     uid_t Uid = 0;
     gid_t Gid = 0;
@@ -29,7 +29,7 @@ struct Snapshot {
     std::map<std::string, std::string> Attributes; // access lists included
 };
 
-Snapshot Take(const std::string& path);
+TSnapshot Take(const std::string& path);
 
 // Runs `program` with stdout discarded; returns the exit code and what went to stderr.
 std::pair<int, std::string> RunProgram(const std::vector<std::string>& program);

@@ -23,9 +23,9 @@ protected:
         WriteBytes(path, Original);
         return path;
     }
-    UniqueHandle OpenElsewhere(const std::string& path, DWORD access, DWORD share) {
-        return UniqueHandle(CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TUniqueHandle OpenElsewhere(const std::string& path, DWORD access, DWORD share) {
+        return TUniqueHandle(CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
     // Loads the save, raises the money and saves it back, all through `path`.
@@ -50,7 +50,7 @@ TEST_F(FileImageWindowsTest, AnotherProgramWritingKeepsUsOut) {
     ASSERT_TRUE(PatchMoney(image, 500));
 
     // A writer that lets others read: we may not open it, since we deny writing.
-    UniqueHandle writer = OpenElsewhere(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    TUniqueHandle writer = OpenElsewhere(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer);
     TFileImage other;
     EXPECT_EQ(RaisedMessage<EFOpenError>([&] { other.LoadFromFile(path); }),
@@ -65,7 +65,7 @@ TEST_F(FileImageWindowsTest, AnotherProgramWritingKeepsUsOut) {
 
 TEST_F(FileImageWindowsTest, AReaderThatSharesReadingMayStayButBlocksTheSave) {
     const std::string path = SaveWith500();
-    UniqueHandle reader = OpenElsewhere(path, GENERIC_READ, FILE_SHARE_READ);
+    TUniqueHandle reader = OpenElsewhere(path, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader);
     TFileImage image;
     image.LoadFromFile(path);
@@ -128,7 +128,7 @@ TEST_F(FileImageWindowsTest, EveryMarkIsKeptThroughTheReplace) {
         const std::string path = SaveWith500();
         ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), marks));
         const DWORD before = AttributesOf(path) & Marks;
-        const FileIdentity original = IdentityOf(path);
+        const TFileIdentity original = IdentityOf(path);
         Patch(path);
         EXPECT_FALSE(SameFile(IdentityOf(path), original)) << "not saved through a new file";
         EXPECT_EQ(AttributesOf(path) & Marks, before);
@@ -145,7 +145,7 @@ TEST_F(FileImageWindowsTest, CreationTimeIsKept) {
     FILETIME created = CreationTimeOf(path);
     if (!set || CompareFileTime(&longAgo, &created) != 0)
         GTEST_SKIP() << "this file system keeps no creation time of its own (wine on Linux)";
-    const FileIdentity original = IdentityOf(path);
+    const TFileIdentity original = IdentityOf(path);
     Patch(path);
     EXPECT_FALSE(SameFile(IdentityOf(path), original)) << "not saved through a new file";
     created = CreationTimeOf(path);
@@ -186,7 +186,7 @@ TEST_F(FileImageWindowsTest, LongPathsSave) {
     for (const std::string& path : {nearMaxPath, longName}) {
         SCOPED_TRACE(path);
         WriteBytes(path, Original);
-        const FileIdentity original = IdentityOf(path);
+        const TFileIdentity original = IdentityOf(path);
         Patch(path);
         EXPECT_FALSE(SameFile(IdentityOf(path), original)) << "not saved through a new file";
         EXPECT_EQ(ReadBytes(path), Patched);
@@ -214,7 +214,7 @@ TEST_F(FileImageWindowsTest, SecondHardLinkSeesTheSave) {
     const std::string path = SaveWith500();
     const std::string other = Folder.File("backup copy.sav");
     ASSERT_TRUE(CreateHardLinkW(WideFromUtf8(other).c_str(), WideFromUtf8(path).c_str(), nullptr));
-    const FileIdentity original = IdentityOf(path);
+    const TFileIdentity original = IdentityOf(path);
     Patch(path);
     EXPECT_EQ(ReadBytes(path), Patched);
     EXPECT_EQ(ReadBytes(other), Patched);
@@ -225,11 +225,11 @@ TEST_F(FileImageWindowsTest, SecondHardLinkSeesTheSave) {
 
 TEST_F(FileImageWindowsTest, FolderThatTakesNoNewFileStillSaves) {
     const std::string path = SaveWith500();
-    const FileIdentity original = IdentityOf(path);
+    const TFileIdentity original = IdentityOf(path);
     TFileImage image;
     image.LoadFromFile(path);
     ASSERT_TRUE(PatchMoney(image, 500));
-    FolderRefusingNewFiles refusing(Folder.Path());
+    TFolderRefusingNewFiles refusing(Folder.Path());
     if (!refusing.Ready())
         GTEST_SKIP() << "no folder that refuses new files can be had here (needs wine, run as "
                         "root, on a file system with the immutable flag)";
@@ -246,7 +246,7 @@ TEST_F(FileImageWindowsTest, AReaderThatLetsOthersWriteMayStay) {
                         DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
         SCOPED_TRACE(share);
         const std::string path = SaveWith500();
-        UniqueHandle reader = OpenElsewhere(path, GENERIC_READ, share);
+        TUniqueHandle reader = OpenElsewhere(path, GENERIC_READ, share);
         ASSERT_TRUE(reader);
         Patch(path);
         reader.Reset();

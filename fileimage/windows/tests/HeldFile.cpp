@@ -12,12 +12,12 @@ std::wstring HelperPath() {
 
 } // namespace
 
-HeldFile::HeldFile(const std::wstring& path, DWORD milliseconds) {
+THeldFile::THeldFile(const std::wstring& path, DWORD milliseconds) {
     static int holds = 0;
     const std::wstring eventName = L"Local\\bramblecourt-hold-" +
                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
                                    std::to_wstring(++holds);
-    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    TUniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
     std::wstring line = L"\"" + HelperPath() + L"\" \"" + path + L"\" " +
                         std::to_wstring(milliseconds) + L" " + eventName;
     STARTUPINFOW startup{};
@@ -26,18 +26,18 @@ HeldFile::HeldFile(const std::wstring& path, DWORD milliseconds) {
     if (!ready || !CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &startup, &process))
         return;
-    Process = UniqueHandle(process.hProcess);
+    Process = TUniqueHandle(process.hProcess);
     CloseHandle(process.hThread);
     // Generous: a busy machine may take long to start a process under wine.
     const HANDLE waits[] = {ready.Get(), Process.Get()};
     Held = WaitForMultipleObjects(2, waits, FALSE, 60'000) == WAIT_OBJECT_0;
 }
 
-HeldFile::~HeldFile() {
+THeldFile::~THeldFile() {
     WaitUntilReleased();
 }
 
-void HeldFile::WaitUntilReleased() {
+void THeldFile::WaitUntilReleased() {
     if (Process)
         WaitForSingleObject(Process.Get(), 120'000);
 }

@@ -9,21 +9,21 @@
 
 namespace moneypatch::testing {
 
-class HeldFile {
+class THeldFile {
 public:
     // Returns once the helper holds `path` (or has given up: Holding() is then false).
-    HeldFile(const std::wstring& path, DWORD milliseconds);
+    THeldFile(const std::wstring& path, DWORD milliseconds);
     // Waits for the helper to let go and end.
-    ~HeldFile();
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
+    ~THeldFile();
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
 
     bool Holding() const { return Held; }
     // Waits until the helper has let go.
     void WaitUntilReleased();
 
 private:
-    UniqueHandle Process;
+    TUniqueHandle Process;
     bool Held = false;
 };
 

@@ -27,12 +27,12 @@ const Bytes Original{0xF4, 0x01, 0, 0, 9};
 const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05, 9};
 
 // Sets a step for one test and takes it away again.
-class StepBeforeReplace {
+class TStepBeforeReplace {
 public:
-    explicit StepBeforeReplace(BeforeReplaceStep step) { SetStepBeforeReplace(std::move(step)); }
-    ~StepBeforeReplace() { SetStepBeforeReplace({}); }
-    StepBeforeReplace(const StepBeforeReplace&) = delete;
-    StepBeforeReplace& operator=(const StepBeforeReplace&) = delete;
+    explicit TStepBeforeReplace(TBeforeReplaceStep step) { SetStepBeforeReplace(std::move(step)); }
+    ~TStepBeforeReplace() { SetStepBeforeReplace({}); }
+    TStepBeforeReplace(const TStepBeforeReplace&) = delete;
+    TStepBeforeReplace& operator=(const TStepBeforeReplace&) = delete;
 };
 
 // What is left in the folder once every late removal had its chance: no timing is asserted,
@@ -48,7 +48,7 @@ std::vector<std::string> EntriesOnceSettled(const TempFolder& folder,
     return entries;
 }
 
-struct HoldCase {
+struct THoldCase {
     const char* What;
     bool HoldTheNewFile; // else the save itself, from before the save begins
     DWORD Milliseconds;
@@ -56,28 +56,28 @@ struct HoldCase {
 };
 
 TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
-    const HoldCase cases[] = {
+    const THoldCase cases[] = {
         {"a scanner holds the new file for a moment", true, 800, true},
         {"a sync client holds the save for a moment", false, 800, true},
         {"a scanner holds the new file for 20 s", true, 20'000, false},
     };
-    for (const HoldCase& c : cases) {
+    for (const THoldCase& c : cases) {
         SCOPED_TRACE(c.What);
         TempFolder folder;
         const std::string path = folder.File("slot.sav");
         WriteBytes(path, Original);
-        const FileIdentity original = IdentityOf(path);
+        const TFileIdentity original = IdentityOf(path);
         TFileImage image;
         image.LoadFromFile(path);
         ASSERT_TRUE(PatchMoney(image, 500));
 
-        std::optional<HeldFile> hold;
+        std::optional<THeldFile> hold;
         if (!c.HoldTheNewFile) {
             hold.emplace(WideFromUtf8(path), c.Milliseconds);
             ASSERT_TRUE(hold->Holding());
         }
         bool newFileHeld = false;
-        StepBeforeReplace step([&](const std::wstring& newFile) {
+        TStepBeforeReplace step([&](const std::wstring& newFile) {
             if (c.HoldTheNewFile) {
                 hold.emplace(newFile, c.Milliseconds);
                 newFileHeld = hold->Holding();
@@ -106,7 +106,7 @@ TEST(HeldFiles, AnOlderBackupHeldForAMomentIsReplaced) {
         WriteBytes(path + ".bak", Bytes{1});
         bool failed = false;
         {
-            HeldFile hold(WideFromUtf8(path + ".bak"), milliseconds);
+            THeldFile hold(WideFromUtf8(path + ".bak"), milliseconds);
             ASSERT_TRUE(hold.Holding());
             try {
                 WriteBackup(path, path + ".bak", Original);

@@ -20,9 +20,9 @@ const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05, 9};
 TEST(LongPaths, LoadBackupAndSave) {
     TempFolder folder;
     // The folder's own removal cannot walk the deep tree: it goes first, whatever happens.
-    struct DeepTrees {
+    struct TDeepTrees {
         std::filesystem::path Root;
-        ~DeepTrees() {
+        ~TDeepTrees() {
             RemoveTree((Root / L"long").native());
             RemoveTree((Root / std::wstring(60, L'd')).native());
         }

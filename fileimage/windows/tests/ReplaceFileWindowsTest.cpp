@@ -18,25 +18,25 @@ namespace {
 const Bytes OldBytes{1, 2, 3};
 const Bytes NewBytes{4, 5, 6};
 
-struct FailureCase {
+struct TFailureCase {
     const char* What;
     DWORD Error;
     bool OriginalMovedToBackup; // the state ReplaceFileW left
     bool NewFileHeldOpen;       // so that it cannot be moved
     bool ThirdFileUnderTheName; // another program's file took the save's name meanwhile
-    ReplaceOutcome Expected;
+    TReplaceOutcome Expected;
     Bytes SaveHolds;
     std::vector<std::string> Left;
 };
 
 // The three names in a fresh folder, and the two files once they are written.
-struct Folder {
+struct TFolder {
     TempFolder Files;
-    ReplaceParts Parts{ExtendedPath(WideFromUtf8(Files.File("slot.sav"))),
-                       ExtendedPath(WideFromUtf8(Files.File("~new.tmp"))),
-                       ExtendedPath(WideFromUtf8(Files.File("~old.bak"))),
-                       {},
-                       {}};
+    TReplaceParts Parts{ExtendedPath(WideFromUtf8(Files.File("slot.sav"))),
+                        ExtendedPath(WideFromUtf8(Files.File("~new.tmp"))),
+                        ExtendedPath(WideFromUtf8(Files.File("~old.bak"))),
+                        {},
+                        {}};
     void Write(const std::string& originalName) {
         WriteBytes(Files.File(originalName), OldBytes);
         WriteBytes(Files.File("~new.tmp"), NewBytes);
@@ -47,41 +47,42 @@ struct Folder {
 
 TEST(SettleFailedReplace, EachPartialFailureEndsWhole) {
     const std::vector<std::string> saveOnly{"slot.sav"}, saveAndNew{"slot.sav", "~new.tmp"};
-    const FailureCase cases[] = {
+    const TFailureCase cases[] = {
         {"original moved aside, new file not moved: the move is finished",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false, ReplaceOutcome::Replaced, NewBytes,
-         saveOnly},
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false, TReplaceOutcome::Replaced,
+         NewBytes, saveOnly},
         {"original moved aside, new file cannot move: the original goes back",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false, ReplaceOutcome::OriginalInPlace,
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false, TReplaceOutcome::OriginalInPlace,
          OldBytes, saveAndNew},
         {"new file not renamed, both names kept", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false,
-         false, ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+         false, TReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
         {"said to keep both names, yet the original is under the backup's",
-         ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, false, ReplaceOutcome::OriginalInPlace,
+         ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, false, TReplaceOutcome::OriginalInPlace,
          OldBytes, saveAndNew},
         {"original not removed, both names kept", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false,
-         false, ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+         false, TReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
         {"any other error, both names kept", ERROR_ACCESS_DENIED, false, false, false,
-         ReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
+         TReplaceOutcome::OriginalInPlace, OldBytes, saveAndNew},
         {"original moved aside and another file under its name: nothing is moved over it",
          ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
          true,
          false,
          true,
-         ReplaceOutcome::Failed,
+         TReplaceOutcome::Failed,
          Bytes{7},
          {"slot.sav", "~new.tmp", "~old.bak"}},
     };
-    for (const FailureCase& c : cases) {
+    for (const TFailureCase& c : cases) {
         SCOPED_TRACE(c.What);
-        Folder folder;
+        TFolder folder;
         folder.Write(c.OriginalMovedToBackup ? "~old.bak" : "slot.sav");
         if (c.ThirdFileUnderTheName)
             WriteBytes(folder.Files.File("slot.sav"), Bytes{7});
-        UniqueHandle holder;
+        TUniqueHandle holder;
         if (c.NewFileHeldOpen)
-            holder = UniqueHandle(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
-                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            holder =
+                TUniqueHandle(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 
         EXPECT_EQ(SettleFailedReplace(c.Error, folder.Parts), c.Expected);
         holder.Reset();
@@ -93,26 +94,26 @@ TEST(SettleFailedReplace, EachPartialFailureEndsWhole) {
 // Whatever the error said, the replace went through: the original under the backup's name
 // goes, found by its ID.
 TEST(SettleFailedReplace, AReplaceThatWentThroughAfterAllIsFinished) {
-    Folder folder;
+    TFolder folder;
     folder.Write("slot.sav");
     ASSERT_TRUE(MoveFileExW(folder.Parts.Replaced.c_str(), folder.Parts.Backup.c_str(), 0));
     ASSERT_TRUE(MoveFileExW(folder.Parts.Replacement.c_str(), folder.Parts.Replaced.c_str(), 0));
     EXPECT_EQ(SettleFailedReplace(ERROR_UNABLE_TO_REMOVE_REPLACED, folder.Parts),
-              ReplaceOutcome::Replaced);
+              TReplaceOutcome::Replaced);
     EXPECT_EQ(ReadBytes(folder.Files.File("slot.sav")), NewBytes);
     EXPECT_EQ(folder.Files.Entries(), std::vector<std::string>{"slot.sav"});
 }
 
 TEST(SettleFailedReplace, AnOriginalThatCannotGoBackIsKeptAndNamed) {
-    Folder folder;
+    TFolder folder;
     folder.Write("~old.bak");
     // Neither file may be renamed while these are open.
-    UniqueHandle holdNew(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    UniqueHandle holdOld(CreateFileW(folder.Parts.Backup.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    TUniqueHandle holdNew(CreateFileW(folder.Parts.Replacement.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    TUniqueHandle holdOld(CreateFileW(folder.Parts.Backup.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(SettleFailedReplace(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, folder.Parts),
-              ReplaceOutcome::Failed);
+              TReplaceOutcome::Failed);
     const std::string where = Utf8FromWide(WhereTheFilesAre(folder.Parts));
     EXPECT_EQ(where, "the original is " + folder.Files.File("~old.bak") + ", the new file is " +
                          folder.Files.File("~new.tmp"));

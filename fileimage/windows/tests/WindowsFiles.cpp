@@ -11,19 +11,19 @@
 namespace moneypatch::testing {
 namespace {
 
-UniqueHandle OpenToInspect(const std::string& path, DWORD access = 0) {
+TUniqueHandle OpenToInspect(const std::string& path, DWORD access = 0) {
     // Backup semantics, so that a folder opens too.
-    return UniqueHandle(CreateFileW(WideFromUtf8(path).c_str(), access,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return TUniqueHandle(CreateFileW(WideFromUtf8(path).c_str(), access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-using UnixFileName = char*(CDECL*)(const wchar_t*);
+using TUnixFileName = char*(CDECL*)(const wchar_t*);
 
 // Where wine keeps a Windows path on the Linux side; empty outside wine.
 std::string UnixPathOf(const std::wstring& path) {
     // Through void(*)(), the one cast between function types that says it is meant.
-    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+    auto unixFileName = reinterpret_cast<TUnixFileName>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     std::string unixPath;
     if (char* name = unixFileName ? unixFileName(path.c_str()) : nullptr) {
@@ -56,7 +56,7 @@ bool RunOnLinux(const std::string& command) {
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return false;
-    UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    TUniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -71,8 +71,8 @@ bool RunOnLinux(const std::string& command) {
 
 } // namespace
 
-FileIdentity IdentityOf(const std::string& path) {
-    UniqueHandle file = OpenToInspect(path);
+TFileIdentity IdentityOf(const std::string& path) {
+    TUniqueHandle file = OpenToInspect(path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !GetFileInformationByHandle(file.Get(), &info))
         return {};
@@ -85,14 +85,14 @@ DWORD AttributesOf(const std::string& path) {
 }
 
 FILETIME CreationTimeOf(const std::string& path) {
-    UniqueHandle file = OpenToInspect(path, FILE_READ_ATTRIBUTES);
+    TUniqueHandle file = OpenToInspect(path, FILE_READ_ATTRIBUTES);
     FILETIME created{};
     GetFileTime(file.Get(), &created, nullptr, nullptr);
     return created;
 }
 
 bool SetCreationTime(const std::string& path, FILETIME time) {
-    UniqueHandle file = OpenToInspect(path, FILE_WRITE_ATTRIBUTES);
+    TUniqueHandle file = OpenToInspect(path, FILE_WRITE_ATTRIBUTES);
     return file && SetFileTime(file.Get(), &time, nullptr, nullptr);
 }
 
@@ -144,7 +144,7 @@ void RemoveTree(const std::wstring& folder) {
     RemoveDirectoryW(extended.c_str());
 }
 
-FolderRefusingNewFiles::FolderRefusingNewFiles(const std::filesystem::path& folder)
+TFolderRefusingNewFiles::TFolderRefusingNewFiles(const std::filesystem::path& folder)
     : UnixFolder(UnixPathOf(folder.native())) {
     if (UnixFolder.empty() || UnixFolder.find('\'') != std::string::npos)
         UnixFolder.clear();
@@ -152,7 +152,7 @@ FolderRefusingNewFiles::FolderRefusingNewFiles(const std::filesystem::path& fold
         Refusing = RunOnLinux("chattr +i '" + UnixFolder + "'");
 }
 
-FolderRefusingNewFiles::~FolderRefusingNewFiles() {
+TFolderRefusingNewFiles::~TFolderRefusingNewFiles() {
     // Also after a failure: the flag may have been set all the same.
     if (!UnixFolder.empty())
         RunOnLinux("chattr -i '" + UnixFolder + "'");

@@ -11,13 +11,13 @@ namespace moneypatch::testing {
 
 // The file a name stands for: a replace gives the name another file, a write into the
 // original keeps it.
-struct FileIdentity {
+struct TFileIdentity {
     DWORD Volume = 0;
     ULONGLONG Index = 0;
     DWORD Links = 0;
 };
-FileIdentity IdentityOf(const std::string& path);
-inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+TFileIdentity IdentityOf(const std::string& path);
+inline bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
     return a.Volume == b.Volume && a.Index == b.Index;
 }
 
@@ -36,12 +36,12 @@ std::vector<std::string> EntriesThroughLongPath(const std::wstring& folder);
 // While it lives, `folder` takes no new file and no rename, but the files in it stay
 // writable: the Linux immutable flag, set through wine (which can start Linux programs).
 // Ready() is false where that cannot be had (not wine, not privileged, no such flag).
-class FolderRefusingNewFiles {
+class TFolderRefusingNewFiles {
 public:
-    explicit FolderRefusingNewFiles(const std::filesystem::path& folder);
-    ~FolderRefusingNewFiles();
-    FolderRefusingNewFiles(const FolderRefusingNewFiles&) = delete;
-    FolderRefusingNewFiles& operator=(const FolderRefusingNewFiles&) = delete;
+    explicit TFolderRefusingNewFiles(const std::filesystem::path& folder);
+    ~TFolderRefusingNewFiles();
+    TFolderRefusingNewFiles(const TFolderRefusingNewFiles&) = delete;
+    TFolderRefusingNewFiles& operator=(const TFolderRefusingNewFiles&) = delete;
 
     bool Ready() const { return Refusing; }
 
