@@ -11,18 +11,18 @@ namespace components::win32 {
 namespace {
 
 // The predefined window classes, as a dialog template names them.
-enum class ControlClass : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082 };
+enum class TControlClass : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082 };
 
 // Where a control stands, in dialog units: they follow the dialog's font, and so its scale.
-struct DialogUnits {
+struct TDialogUnits {
     short Left, Top, Width, Height;
 };
 
 // A dialog template in the layout DialogBoxIndirect reads: the dialog's header, its font,
 // then one item per control, each starting on a DWORD boundary.
-class DialogTemplate {
+class TDialogTemplate {
 public:
-    DialogTemplate(DWORD style, const std::wstring& caption, short width, short height, WORD points,
+    TDialogTemplate(DWORD style, const std::wstring& caption, short width, short height, WORD points,
                    const std::wstring& face) {
         WriteDword(style | DS_SETFONT);
         WriteDword(0);      // extended style
@@ -36,7 +36,7 @@ public:
         WriteText(face);
     }
 
-    void Add(ControlClass kind, DWORD style, DWORD exStyle, DialogUnits place, WORD id,
+    void Add(TControlClass kind, DWORD style, DWORD exStyle, TDialogUnits place, WORD id,
              const std::wstring& text) {
         if (Words.size() % 2 != 0)
             Words.push_back(0);
@@ -83,26 +83,26 @@ constexpr short Margin = 7;
 constexpr short BoxWidth = 186;
 constexpr short InnerWidth = BoxWidth - 2 * Margin;
 constexpr short ButtonWidth = 50, ButtonHeight = 14, ButtonGap = 4;
-constexpr DialogUnits PromptPlace{Margin, Margin, InnerWidth, 8};
-constexpr DialogUnits EntryPlace{Margin, 18, InnerWidth, 14};
+constexpr TDialogUnits PromptPlace{Margin, Margin, InnerWidth, 8};
+constexpr TDialogUnits EntryPlace{Margin, 18, InnerWidth, 14};
 constexpr short ButtonsTop = 39;
-constexpr DialogUnits OkPlace{BoxWidth - Margin - 2 * ButtonWidth - ButtonGap, ButtonsTop,
+constexpr TDialogUnits OkPlace{BoxWidth - Margin - 2 * ButtonWidth - ButtonGap, ButtonsTop,
                               ButtonWidth, ButtonHeight};
-constexpr DialogUnits CancelPlace{BoxWidth - Margin - ButtonWidth, ButtonsTop, ButtonWidth,
+constexpr TDialogUnits CancelPlace{BoxWidth - Margin - ButtonWidth, ButtonsTop, ButtonWidth,
                                   ButtonHeight};
 constexpr short BoxHeight = ButtonsTop + ButtonHeight + Margin;
 
-DialogTemplate InputBoxTemplate(const std::wstring& caption, const std::wstring& prompt,
+TDialogTemplate InputBoxTemplate(const std::wstring& caption, const std::wstring& prompt,
                                 const std::wstring& text) {
-    DialogTemplate layout(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, caption,
+    TDialogTemplate layout(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, caption,
                           BoxWidth, BoxHeight, FontPoints, FontFace);
     // The prompt is text, not a mnemonic: an "&" in it shows as it is.
-    layout.Add(ControlClass::Static, SS_LEFT | SS_NOPREFIX, 0, PromptPlace, PromptId, prompt);
-    layout.Add(ControlClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, EntryPlace,
+    layout.Add(TControlClass::Static, SS_LEFT | SS_NOPREFIX, 0, PromptPlace, PromptId, prompt);
+    layout.Add(TControlClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, EntryPlace,
                EntryId, text);
-    layout.Add(ControlClass::Button, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, OkPlace, IDOK,
+    layout.Add(TControlClass::Button, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, OkPlace, IDOK,
                L"OK");
-    layout.Add(ControlClass::Button, BS_PUSHBUTTON | WS_TABSTOP, 0, CancelPlace, IDCANCEL,
+    layout.Add(TControlClass::Button, BS_PUSHBUTTON | WS_TABSTOP, 0, CancelPlace, IDCANCEL,
                L"Cancel");
     return layout;
 }
@@ -115,19 +115,19 @@ std::wstring TextOf(HWND window) {
 }
 
 // A window's device context with the window's font chosen, for measuring its text.
-class FontContext {
+class TFontContext {
 public:
-    explicit FontContext(HWND window) : Window(window), Context(GetDC(window)) {
+    explicit TFontContext(HWND window) : Window(window), Context(GetDC(window)) {
         if (auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)))
             Before = SelectObject(Context, font);
     }
-    ~FontContext() {
+    ~TFontContext() {
         if (Before)
             SelectObject(Context, Before);
         ReleaseDC(Window, Context);
     }
-    FontContext(const FontContext&) = delete;
-    FontContext& operator=(const FontContext&) = delete;
+    TFontContext(const TFontContext&) = delete;
+    TFontContext& operator=(const TFontContext&) = delete;
 
     HDC Get() const { return Context; }
 
@@ -151,7 +151,7 @@ void FitPromptToText(HWND dialog) {
     const RECT place = PlaceInDialog(prompt);
     const std::wstring text = TextOf(prompt);
     RECT needed{0, 0, place.right - place.left, 0};
-    DrawTextW(FontContext(prompt).Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+    DrawTextW(TFontContext(prompt).Get(), text.c_str(), static_cast<int>(text.size()), &needed,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     const int extra = needed.bottom - (place.bottom - place.top);
     if (extra <= 0)
@@ -200,7 +200,7 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 std::optional<std::wstring> RunInputBox(HWND owner, const std::wstring& caption,
                                         const std::wstring& prompt, const std::wstring& text) {
-    const DialogTemplate layout = InputBoxTemplate(caption, prompt, text);
+    const TDialogTemplate layout = InputBoxTemplate(caption, prompt, text);
     std::wstring typed;
     if (DialogBoxIndirectParamW(Instance(), layout.Get(), owner, InputBoxProc,
                                 reinterpret_cast<LPARAM>(&typed)) != IDOK)
