@@ -22,8 +22,8 @@ struct TDialogUnits {
 // then one item per control, each starting on a DWORD boundary.
 class TDialogTemplate {
 public:
-    TDialogTemplate(DWORD style, const std::wstring& caption, short width, short height, WORD points,
-                   const std::wstring& face) {
+    TDialogTemplate(DWORD style, const std::wstring& caption, short width, short height,
+                    WORD points, const std::wstring& face) {
         WriteDword(style | DS_SETFONT);
         WriteDword(0);      // extended style
         Words.push_back(0); // items, counted as they are added
@@ -87,15 +87,15 @@ constexpr TDialogUnits PromptPlace{Margin, Margin, InnerWidth, 8};
 constexpr TDialogUnits EntryPlace{Margin, 18, InnerWidth, 14};
 constexpr short ButtonsTop = 39;
 constexpr TDialogUnits OkPlace{BoxWidth - Margin - 2 * ButtonWidth - ButtonGap, ButtonsTop,
-                              ButtonWidth, ButtonHeight};
+                               ButtonWidth, ButtonHeight};
 constexpr TDialogUnits CancelPlace{BoxWidth - Margin - ButtonWidth, ButtonsTop, ButtonWidth,
-                                  ButtonHeight};
+                                   ButtonHeight};
 constexpr short BoxHeight = ButtonsTop + ButtonHeight + Margin;
 
 TDialogTemplate InputBoxTemplate(const std::wstring& caption, const std::wstring& prompt,
-                                const std::wstring& text) {
+                                 const std::wstring& text) {
     TDialogTemplate layout(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, caption,
-                          BoxWidth, BoxHeight, FontPoints, FontFace);
+                           BoxWidth, BoxHeight, FontPoints, FontFace);
     // The prompt is text, not a mnemonic: an "&" in it shows as it is.
     layout.Add(TControlClass::Static, SS_LEFT | SS_NOPREFIX, 0, PromptPlace, PromptId, prompt);
     layout.Add(TControlClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, EntryPlace,
