@@ -5,12 +5,11 @@
 
 namespace moneypatch {
 
-std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes,
-                                         std::int32_t amount, std::int32_t replacement,
+std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes, std::int32_t amount,
+                                         std::int32_t replacement,
                                          std::span<const TOlderSave> olderSaves) {
-    if (amount == replacement ||
-        CountReplacements(bytes, amount, olderSaves, replacement, MostMoneyPlaces + 1) <=
-            MostMoneyPlaces)
+    if (amount == replacement || CountReplacements(bytes, amount, olderSaves, replacement,
+                                                   MostMoneyPlaces + 1) <= MostMoneyPlaces)
         return std::nullopt;
     return CountReplacements(bytes, amount, olderSaves, replacement);
 }

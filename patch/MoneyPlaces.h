@@ -21,8 +21,7 @@ inline constexpr std::size_t MostMoneyPlaces = 16;
 // when that is more than money takes and the pass changes the bytes at all (not when
 // `replacement` is the amount itself). Reads `bytes` only; a save with the money in a few
 // places is read once.
-std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes,
-                                         std::int32_t amount,
+std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes, std::int32_t amount,
                                          std::int32_t replacement = ReplacementMoney,
                                          std::span<const TOlderSave> olderSaves = {});
 
