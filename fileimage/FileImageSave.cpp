@@ -61,8 +61,13 @@ void TFileImage::SaveToFile(const std::string& path) const {
         // someone else: writing the old image back would bring back what they removed.
         if (loadedHere)
             RaiseCannotCreate(path, std::string(SReasonGone));
-        if (target->CreateNewFile(bytes) == TNewFileOutcome::NameTaken)
+        const TNewFileOutcome made = target->CreateNewFile(bytes);
+        if (made == TNewFileOutcome::NameTaken)
             RaiseCannotCreate(path, std::string(SReasonNewName));
+        // Each system raises itself where no file could be made; anything but a file made is
+        // still never taken for one.
+        if (made != TNewFileOutcome::Done)
+            RaiseCannotCreate(path, LastSystemReason());
     }
 
     // The file now holds this image: a later save over it is no lost update, also once the

@@ -2,7 +2,7 @@
 #include "FileImage.h"
 
 #include "Errors.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 
@@ -42,7 +42,7 @@ TEST_F(FileImageTest, SavesThePatchedBytes) {
     WriteBytes(path, {0, 0xF4, 0x01, 0, 0, 9});
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_TRUE(PatchMoney(image, 500));
+    EXPECT_TRUE(PatchMoney(image.Bytes(), 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), (Bytes{0, 0xFF, 0xE0, 0xF5, 0x05, 9}));
 }
@@ -75,8 +75,8 @@ TEST_F(FileImageTest, ASaveOverAFileChangedSinceTheLoadIsRefused) {
         TFileImage second;
         first.LoadFromFile(path);
         second.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(first, 500));
-        ASSERT_TRUE(PatchMoney(second, 700));
+        ASSERT_TRUE(PatchMoney(first.Bytes(), 500));
+        ASSERT_TRUE(PatchMoney(second.Bytes(), 700));
         first.SaveToFile(path);
         const Bytes saved = ReadBytes(path);
         EXPECT_EQ(saved, (Bytes{0xFF, 0xE0, 0xF5, 0x05, 9, 0xBC, 0x02, 0, 0}));
@@ -119,7 +119,7 @@ TEST_F(FileImageTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), original);
@@ -131,7 +131,7 @@ TEST_F(FileImageTest, NamesWithSpacesAndNonAsciiWork) {
     WriteBytes(path, {0xF4, 0x01, 0, 0});
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_TRUE(PatchMoney(image, 500));
+    EXPECT_TRUE(PatchMoney(image.Bytes(), 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05}));
     EXPECT_EQ(Folder.Entries().size(), 1u);

@@ -6,7 +6,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
 
@@ -91,7 +91,7 @@ TEST_P(SaveMeanwhile, RefusesOnlyWhatWouldUndoAnotherProgram) {
     const std::string path = Utf8(save);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     c.Act(save);
     const bool existed = fs::exists(save);
     const Bytes there = existed ? ReadBytes(path) : Bytes{};
@@ -140,7 +140,7 @@ protected:
         Save = MakeSave(GetParam());
         Path = Utf8(Save);
         Image.LoadFromFile(Path);
-        ASSERT_TRUE(PatchMoney(Image, 500));
+        ASSERT_TRUE(PatchMoney(Image.Bytes(), 500));
         Image.SaveToFile(Path);
     }
 

@@ -2,7 +2,7 @@
 // its own name. A second name, on every system, is in fileimage/tests.
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "RaisedMessage.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST_F(FileImagePosixTest, FileMountedOverItsOwnNameIsWrittenInto) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(host)[10], 0xFF);
     EXPECT_EQ(ReadBytes(path), ReadBytes(host));

@@ -2,7 +2,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "RaisedMessage.h"
 
 #include <grp.h>
@@ -24,7 +24,7 @@ TEST_F(FileImagePosixTest, SymbolicLinkIsFollowedAndStaysALink) {
 
     TFileImage image;
     image.LoadFromFile(link);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     image.SaveToFile(link);
 
     EXPECT_TRUE(fs::is_symlink(link));
@@ -55,7 +55,7 @@ bool SaveAsUser(const std::string& path, uid_t uid) {
         try {
             TFileImage image;
             image.LoadFromFile(path);
-            PatchMoney(image, 500);
+            PatchMoney(image.Bytes(), 500);
             image.SaveToFile(path);
         } catch (const Exception&) {
             _exit(1);

@@ -5,7 +5,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "TemporaryFilePosix.h"
 
 #include <fcntl.h>
@@ -54,7 +54,7 @@ TEST_P(FileImageMeanwhile, AChangeOfMetadataAloneIsNoReasonToRefuse) {
         fs::create_hard_link(PathFromUtf8(path), PathFromUtf8(other));
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     ASSERT_NO_FATAL_FAILURE(c.Act(path));
 
     EXPECT_NO_THROW(image.SaveToFile(path));

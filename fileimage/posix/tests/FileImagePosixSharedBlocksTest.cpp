@@ -6,7 +6,7 @@
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
 #include "FileIoPosix.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "SharedBlocksPosix.h"
 #include "UniqueFd.h"
 
@@ -99,7 +99,7 @@ TEST_P(SharingVolume, TheSaveAndItsBackupShareTheOriginalsBlocks) {
     TFileImage image;
     image.LoadFromFile(path);
     WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
     image.SaveToFile(path);
 
     EXPECT_EQ(ReadBytes(path + ".bak"), original);

@@ -2,7 +2,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "RaisedMessage.h"
 
 #include <fcntl.h>
@@ -207,7 +207,7 @@ TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
     WriteBytes(path, original);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
 
     EXPECT_EQ(RaisedMessage<EWriteError>([&] { image.SaveToFile(path); }), "Stream write error");
     EXPECT_EQ(ReadBytes(path), original);
@@ -226,7 +226,7 @@ TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
     WriteBytes(path, original);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image, 500));
+    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
 
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);

@@ -7,7 +7,7 @@
 #include "FileImage.h"
 #include "FileIoWindows.h"
 #include "HeldFile.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "SaveStepWindows.h"
 #include "TempFolder.h"
 #include "WideText.h"
@@ -69,7 +69,7 @@ TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
         const TFileIdentity original = IdentityOf(path);
         TFileImage image;
         image.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(image, 500));
+        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
 
         std::optional<THeldFile> hold;
         if (!c.HoldTheNewFile) {

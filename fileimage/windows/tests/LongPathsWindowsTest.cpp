@@ -2,7 +2,7 @@
 // load, the backup and the save alike, in the plain form a user types (no \\?\ prefix).
 #include "Backup.h"
 #include "FileImage.h"
-#include "PatchFileImage.h"
+#include "PatchMoney.h"
 #include "TempFolder.h"
 #include "WindowsFiles.h"
 
@@ -46,7 +46,7 @@ TEST(LongPaths, LoadBackupAndSave) {
         TFileImage image;
         image.LoadFromFile(path);
         WriteBackup(path, path + ".bak", image.Bytes());
-        ASSERT_TRUE(PatchMoney(image, 500));
+        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
         image.SaveToFile(path);
         EXPECT_EQ(ReadBytes(path), Patched);
         EXPECT_EQ(ReadBytes(path + ".bak"), Original);
