@@ -68,15 +68,6 @@ void Load(TFileImage& image, const std::string& path, std::string_view role = {}
     }
 }
 
-bool IsAmount(std::string_view text) {
-    try {
-        ParseMoneyAmount(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 // An amount of the command line. `role` names the option it was given to, for an error to
 // say; empty for the AMOUNT operand. Hexadecimal that reads as a decimal number too ("$500")
 // is said to be so, unless the run is quiet.
@@ -89,7 +80,7 @@ std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text
         const std::string hint = MoneyAmountOutOfRange(text) ? std::string() : AmountHint(text);
         if (!role.empty())
             error.Reason = hint.empty() ? std::string(role) : std::string(role) + "; " + hint;
-        else if (!MoneyAmountOutOfRange(text) && IsAmount(commandLine.Path))
+        else if (!MoneyAmountOutOfRange(text) && IsMoneyAmount(commandLine.Path))
             error.Reason = "the amount comes first, then the file";
         else
             error.Reason = hint;

@@ -15,15 +15,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool Parses(std::string_view text) {
-    try {
-        ParseMoneyAmount(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -99,7 +90,7 @@ std::optional<std::string> SeparatorsHint(std::string_view entry) {
         for (std::string_view run : split->Runs)
             joined += run;
         // A number too large for an amount is told by the range, not by a hint.
-        return Parses(joined) ? "write it without separators: " + joined : std::string();
+        return IsMoneyAmount(joined) ? "write it without separators: " + joined : std::string();
     }
     if (HasFraction(*split))
         return "whole numbers only";
@@ -114,7 +105,7 @@ std::optional<std::string> LetterOHint(std::string_view entry) {
     std::string zeros(entry);
     std::replace(zeros.begin(), zeros.end(), 'O', '0');
     std::replace(zeros.begin(), zeros.end(), 'o', '0');
-    if (!Parses(zeros))
+    if (!IsMoneyAmount(zeros))
         return std::nullopt;
     // Behind a hexadecimal mark the zeros make a hexadecimal amount ("$500" is 1280), not the
     // number the player read.
@@ -202,7 +193,7 @@ std::optional<std::string> WordsHint(std::string_view entry) {
     }
     if (!number)
         return std::nullopt;
-    if (unclear || !Parses(*number))
+    if (unclear || !IsMoneyAmount(*number))
         return "the number alone";
     return "the number alone: " + *number;
 }
@@ -210,13 +201,13 @@ std::optional<std::string> WordsHint(std::string_view entry) {
 } // namespace
 
 std::string AmountHint(std::string_view text) {
-    if (Parses(text))
+    if (IsMoneyAmount(text))
         return {};
     const std::size_t last = text.find_last_not_of(" \t");
     if (last == std::string_view::npos)
         return "type the money the game shows";
     const std::string_view trimmed = text.substr(0, last + 1);
-    if (trimmed.size() < text.size() && Parses(trimmed))
+    if (trimmed.size() < text.size() && IsMoneyAmount(trimmed))
         return text[last + 1] == '\t' ? "a tab after the number" : "a space after the number";
 
     // The parser skips spaces before the number, and any after it are told above.

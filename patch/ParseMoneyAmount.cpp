@@ -115,6 +115,15 @@ bool HexadecimalLooksDecimal(std::string_view text) {
     return first != std::string_view::npos && digits->Digits.size() - first > 1;
 }
 
+bool IsMoneyAmount(std::string_view text) {
+    try {
+        ParseMoneyAmount(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
 bool MoneyAmountOutOfRange(std::string_view text) {
     const auto digits = DigitsOf(text);
     if (!digits || digits->Digits.empty())

@@ -11,6 +11,9 @@ namespace moneypatch {
 // raises EConvertError quoting `text` exactly as given.
 std::int32_t ParseMoneyAmount(std::string_view text);
 
+// Whether ParseMoneyAmount takes `text`.
+bool IsMoneyAmount(std::string_view text);
+
 // Whether `text` is written as ParseMoneyAmount reads an amount but stands for a number
 // outside its range: decimal -2147483648 to 2147483647, hexadecimal up to FFFFFFFF.
 bool MoneyAmountOutOfRange(std::string_view text);
