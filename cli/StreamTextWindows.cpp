@@ -1,4 +1,5 @@
 #include "StreamText.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,16 +32,6 @@ HANDLE ConsoleOf(std::FILE* stream) {
     return AskConsoleOf(stream);
 }
 
-std::wstring Wide(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 } // namespace
 
 bool WriteText(std::FILE* stream, std::string_view text) {
@@ -51,7 +42,7 @@ bool WriteText(std::FILE* stream, std::string_view text) {
     std::fflush(stream);
     std::wstring wide;
     try {
-        wide = Wide(text);
+        wide = WideFromUtf8(std::string(text));
     } catch (const std::bad_alloc&) {
         // Out of memory, which may be the very thing to report: the bytes as they are.
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size();

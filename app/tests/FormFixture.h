@@ -17,13 +17,13 @@ protected:
     void SetUp() override {
         Application->DestroyForms();
         Application->CreateForm(Form1);
-        auto scripted = std::make_unique<ScriptedModalWindows>();
+        auto scripted = std::make_unique<TScriptedModalWindows>();
         Windows = scripted.get();
         Application->SetModalWindows(std::move(scripted));
     }
     void TearDown() override { Application->DestroyForms(); }
 
-    ScriptedModalWindows* Windows = nullptr;
+    TScriptedModalWindows* Windows = nullptr;
 };
 
 struct TLayoutRow {

@@ -39,8 +39,8 @@ TEST(QtMessageBoxes, OutcomeHasNoIconAndErrorsHaveOne) {
 }
 
 TEST(QtMessageBoxes, ErrorDisplayAddsTheFullStopWhereItBelongs) {
-    auto scripted = std::make_unique<ScriptedModalWindows>();
-    ScriptedModalWindows* windows = scripted.get();
+    auto scripted = std::make_unique<TScriptedModalWindows>();
+    TScriptedModalWindows* windows = scripted.get();
     Application->SetModalWindows(std::move(scripted));
     Application->HandleEvent([] { throw std::runtime_error("Cannot open file /x/y"); });
     Application->HandleEvent([] { throw std::runtime_error("Already ends in a dot."); });

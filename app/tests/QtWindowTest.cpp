@@ -79,17 +79,17 @@ QImage Rgb(const QString& resource) {
 }
 
 TEST(QtPictures, EachScreenGetsTheSharpestCopyAtTheSameLayoutSize) {
-    struct Case {
+    struct TCase {
         qreal Ratio;
         QSize Pixels;
         const char* ExactCopyOf; // the stored copy shown pixel for pixel, or resampled
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {1.0, {129, 39}, ":/LOGO"},    {1.25, {161, 49}, nullptr}, {1.5, {194, 59}, nullptr},
         {2.0, {258, 78}, ":/LOGO@2x"}, {3.0, {387, 117}, nullptr},
     };
     ASSERT_EQ(QImage(":/LOGO@2x").size(), QSize(258, 78));
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         const QPixmap logo = LoadPicture("LOGO", c.Ratio);
         ASSERT_FALSE(logo.isNull()) << c.Ratio;
         EXPECT_EQ(logo.size(), c.Pixels) << c.Ratio;

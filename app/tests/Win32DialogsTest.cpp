@@ -51,7 +51,7 @@ TEST(Win32OpenDialog, OpensOnTheEarlierFileTakesANewNameAndKeepsTheWorkingFolder
     std::wstring prefilled, shownFolder;
     LONG_PTR style = 0;
     bool readOnlyShown = true;
-    WhenModalShows typeAndOpen([&](HWND box) {
+    TWhenModalShows typeAndOpen([&](HWND box) {
         prefilled = DialogText(box, CDM_GETSPEC);
         shownFolder = DialogText(box, CDM_GETFOLDERPATH);
         style = GetWindowLongPtrW(box, GWL_STYLE);
@@ -79,7 +79,7 @@ TEST(Win32OpenDialog, CancelChoosesNothing) {
     TOpenDialog dialog;
     dialog.FileName = "C:\\earlier.sav";
     auto windows = MakeNativeModalWindows();
-    WhenModalShows cancel([](HWND box) { PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+    TWhenModalShows cancel([](HWND box) { PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(windows->RunOpenDialog(dialog), std::nullopt);
     EXPECT_TRUE(cancel.Acted);
 }
@@ -103,7 +103,7 @@ TEST_P(Win32OpenDialogTitle, TheTitleBarShowsIt) {
     dialog.Title = GetParam().Title;
     auto windows = MakeNativeModalWindows();
     std::wstring title;
-    WhenModalShows read([&](HWND box) {
+    TWhenModalShows read([&](HWND box) {
         title = WindowText(box);
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     });
@@ -146,7 +146,7 @@ TEST_P(Win32MessageBox, OneOkButtonTheIconAsAskedAndTheWindowWaitsUnderIt) {
     TShownBox shown;
     HWND owner = nullptr;
     bool mainEnabled = true;
-    WhenModalShows read([&](HWND box) {
+    TWhenModalShows read([&](HWND box) {
         caption = WindowText(box);
         shown = ReadBox(box);
         owner = GetWindow(box, GW_OWNER);
@@ -188,7 +188,7 @@ TEST_F(Win32Window, WithTheWindowHiddenTheMessageBoxStandsAlone) {
     ShowWindow(Form1->Handle(), SW_HIDE);
     HWND owner = Form1->Handle();
     bool mainEnabled = true;
-    WhenModalShows read([&](HWND box) {
+    TWhenModalShows read([&](HWND box) {
         owner = GetWindow(box, GW_OWNER);
         mainEnabled = IsWindowEnabled(Form1->Handle());
         PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -23,18 +23,18 @@ const std::string Typed = "Gold \xc3\xbc";
 const std::wstring TypedWide = L"Gold \u00fc";
 
 // A label's device context in the label's font.
-class LabelContext {
+class TLabelContext {
 public:
-    explicit LabelContext(HWND label)
+    explicit TLabelContext(HWND label)
         : Label(label), Context(GetDC(label)),
           Before(SelectObject(Context,
                               reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)))) {}
-    ~LabelContext() {
+    ~TLabelContext() {
         SelectObject(Context, Before);
         ReleaseDC(Label, Context);
     }
-    LabelContext(const LabelContext&) = delete;
-    LabelContext& operator=(const LabelContext&) = delete;
+    TLabelContext(const TLabelContext&) = delete;
+    TLabelContext& operator=(const TLabelContext&) = delete;
     HDC Get() const { return Context; }
 
 private:
@@ -47,7 +47,7 @@ class Win32InputBox : public Win32Window {
 protected:
     // Runs the real box, with `act` run on it once it shows.
     std::optional<std::string> Run(const std::string& prompt, std::function<void(HWND)> act) {
-        WhenModalShows answer(std::move(act));
+        TWhenModalShows answer(std::move(act));
         Application->SetModalWindows(MakeNativeModalWindows());
         auto typed = Application->ModalWindows().RunInputBox("Bramblecourt", prompt, Initial);
         Pump();
@@ -116,7 +116,7 @@ TEST_F(Win32InputBox, ALongPromptWrapsWholeAboveTheEntry) {
         okPlace = place(ButtonCaptioned(box, L"OK"));
         GetClientRect(box, &client);
         // The lines the label draws its text in, at its width, in its font.
-        const LabelContext context(label);
+        const TLabelContext context(label);
         RECT text{0, 0, promptPlace.right - promptPlace.left, 0};
         needed = DrawTextW(context.Get(), prompt.c_str(), -1, &text,
                            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);

@@ -27,7 +27,7 @@ class Win32QuestionBox : public Win32Window {
 protected:
     // Asks the question in the real box, with `act` run on it once it shows.
     std::size_t Ask(const TQuestion& question, std::function<void(HWND)> act) {
-        WhenModalShows answer(std::move(act));
+        TWhenModalShows answer(std::move(act));
         Application->SetModalWindows(MakeNativeModalWindows());
         const std::size_t chosen =
             Application->ModalWindows().AskQuestion("Bramblecourt", question);

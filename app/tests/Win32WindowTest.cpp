@@ -120,23 +120,23 @@ TEST_F(Win32Window, LogoIsTheStoredPictureForTheScreenAtTheLayoutSize) {
 }
 
 TEST(Win32Pictures, EachDpiGetsTheSharpestCopyAtTheSameLayoutSize) {
-    struct Case {
+    struct TCase {
         int Dpi;
         const wchar_t* Resource;
         LONG Width, Height;
         bool Exact; // the resource pixel for pixel, not resampled
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {96, L"LOGO", 129, 39, true},       {120, L"LOGO_2X", 161, 49, false},
         {144, L"LOGO_2X", 194, 59, false},  {192, L"LOGO_2X", 258, 78, true},
         {288, L"LOGO_2X", 387, 117, false},
     };
-    win32::ComApartment com;
+    win32::TComApartment com;
     ASSERT_EQ(PixelsOf(L"LOGO").Width, 129);
     ASSERT_EQ(PixelsOf(L"LOGO_2X").Width, 258);
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(win32::PictureResourceFor(L"LOGO", c.Dpi), c.Resource) << c.Dpi;
-        win32::GdiObject<HBITMAP> logo(win32::LoadPicture(L"LOGO", c.Dpi));
+        win32::TGdiObject<HBITMAP> logo(win32::LoadPicture(L"LOGO", c.Dpi));
         const TPixels pixels = PixelsOf(logo.Get());
         EXPECT_EQ(pixels.Width, c.Width) << c.Dpi;
         EXPECT_EQ(pixels.Height, c.Height) << c.Dpi;

@@ -39,10 +39,10 @@ TEST_F(MoneypatchBackupControl, EachControlNamesItsBackupAndNeverLosesTheOrigina
     const Bytes patched = Joined({{3}, Stored(99999999), {4}});
     const Bytes older = PatternBytes(20, 9), other = PatternBytes(12, 4);
     const TFile save{"save.dat", original};
-    using Env = std::vector<std::pair<const char*, std::string>>;
-    struct Case {
+    using TEnvironment = std::vector<std::pair<const char*, std::string>>;
+    struct TCase {
         std::string Name;
-        Env Environment;
+        TEnvironment Environment;
         std::vector<TFile> Before; // besides save.dat as `original`
         std::vector<std::vector<std::string>> Runs;
         std::vector<int> ExitCodes;
@@ -55,7 +55,7 @@ TEST_F(MoneypatchBackupControl, EachControlNamesItsBackupAndNeverLosesTheOrigina
         return options;
     };
     const std::vector<TFile> untouched{save};
-    const Case cases[] = {
+    const TCase cases[] = {
         // The second run finds nothing: the backup of the first stays the original.
         {"-b twice",
          {},
@@ -293,7 +293,7 @@ TEST_F(MoneypatchBackupControl, EachControlNamesItsBackupAndNeverLosesTheOrigina
          "",
          {{"save.dat", patched}, {"save.dat.~1~", original}}},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         for (const std::string& name : Folder.Entries())
             std::filesystem::remove(PathFromUtf8(Folder.File(name)));
         WriteBytes(Folder.File(save.Name), save.Content);
@@ -301,7 +301,7 @@ TEST_F(MoneypatchBackupControl, EachControlNamesItsBackupAndNeverLosesTheOrigina
             WriteBytes(Folder.File(file.Name), file.Content);
         for (const auto& [name, value] : c.Environment)
             SetEnvironment(name, value);
-        Outcome outcome;
+        TOutcome outcome;
         for (std::size_t run = 0; run < c.Runs.size(); ++run) {
             outcome = Run(c.Runs[run], InFolder(Folder.Path()));
             EXPECT_EQ(outcome.ExitCode, c.ExitCodes[run]) << c.Name << ", run " << run + 1;
@@ -320,7 +320,7 @@ TEST_F(MoneypatchBackupControl, NumberedBackupsAreCountedInTheSavesOwnFolder) {
     WriteBytes(saves + "/slot.sav", Stored(500));
     WriteBytes(saves + "/slot.sav.~2~", {1});
     WriteBytes(Folder.File("slot.sav.~7~"), {2});
-    Outcome outcome =
+    TOutcome outcome =
         Run({"--backup=existing", "500", saves + "/slot.sav"}, InFolder(Folder.Path()));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     EXPECT_EQ(ReadBytes(saves + "/slot.sav.~3~"), Stored(500));

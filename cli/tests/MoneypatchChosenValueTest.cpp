@@ -30,7 +30,7 @@ std::string Counted(std::size_t count, const char* singular, const char* plural)
 }
 
 TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
-    struct Case {
+    struct TCase {
         std::string Name;
         Bytes Save;
         std::string Amount;
@@ -38,7 +38,7 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
         std::string Value;
         std::int32_t ValueValue;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"a lower cap", Joined({{3}, Stored(500), {4, 5}, Stored(500)}), "500", 500, "999999",
          999999},
         // Each replacement ends with F4 01 00 and, followed by 00, makes a new 500.
@@ -49,18 +49,18 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
         {"hides the overlapping copy", Bytes(9, 1), "16843009", 0x01010101, "0", 0},
         {"absent", PatternBytes(40, 3), "$7FFFFFFF", 0x7FFFFFFF, "1", 1},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         Bytes expected = c.Save;
         const moneypatch::TPatchReport wanted =
             ReferencePatchMoneyNarrowed(expected, c.AmountValue, {}, c.ValueValue);
         const bool found = wanted.ReplacedCount != 0;
         const std::string path = Folder.File("save.dat");
-        struct Run {
+        struct TRun {
             std::vector<std::string> Options;
             bool Writes;
             std::string Out;
         };
-        const Run runs[] = {
+        const TRun runs[] = {
             {{"--to=" + c.Value}, true, found ? Found : NotPresent},
             {{"--to", c.Value, "-n"},
              false,
@@ -72,11 +72,11 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
              found ? Listed(wanted.ReplacedOffsets) + Counted(wanted.ReplacedCount, "was", "were")
                    : NotPresent},
         };
-        for (const Run& run : runs) {
+        for (const TRun& run : runs) {
             WriteBytes(path, c.Save);
             std::vector<std::string> arguments = run.Options;
             arguments.insert(arguments.end(), {c.Amount, path});
-            Outcome outcome = MoneypatchCommand::Run(arguments);
+            TOutcome outcome = Run(arguments);
             EXPECT_EQ(outcome.ExitCode, found ? 0 : 1) << c.Name << ", " << run.Options[0];
             EXPECT_EQ(WithoutAmountLine(outcome.Out), run.Out) << c.Name << ", " << run.Options[0];
             EXPECT_EQ(outcome.Err, "") << c.Name << ", " << run.Options[0];
@@ -89,13 +89,13 @@ TEST_F(MoneypatchChosenValue, ToWritesTheValueAsThePlainLoopDoes) {
 TEST_F(MoneypatchChosenValue, VerboseListsWhatWasReplacedAndCountsIt) {
     const std::string path = Folder.File("save.dat"), older = Folder.File("older.dat");
     const Bytes patched = Stored(99999999);
-    struct Case {
+    struct TCase {
         std::vector<std::string> Options;
         Bytes Save, After;
         int ExitCode;
         std::string Out;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"-v"},
          Joined({Stored(500), {1, 2}, Stored(500)}),
          Joined({patched, {1, 2}, patched}),
@@ -117,11 +117,11 @@ TEST_F(MoneypatchChosenValue, VerboseListsWhatWasReplacedAndCountsIt) {
          "0x00000004 4\n1 place was replaced.\n"},
     };
     WriteBytes(older, Joined({Stored(1), Stored(350)}));
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         WriteBytes(path, c.Save);
         std::vector<std::string> arguments = c.Options;
         arguments.insert(arguments.end(), {"500", path});
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Options[0];
         EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Out) << c.Options[0];
         EXPECT_EQ(outcome.Err, "") << c.Options[0];
@@ -137,11 +137,11 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
     const auto outOfRangeGivenTo = [](const std::string& option) {
         return OutOfRange.substr(0, OutOfRange.size() - 1) + " (given to " + option + ")\n";
     };
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         std::string Err;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"99999999999", path}, "moneypatch: '99999999999'" + invalid + OutOfRange},
         {{"2147483648", path}, "moneypatch: '2147483648'" + invalid + OutOfRange},
         {{"-2147483649", path}, "moneypatch: '-2147483649'" + invalid + OutOfRange},
@@ -156,8 +156,8 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
         {{"--to=", "500", path},
          "moneypatch: ''" + invalid + " (given to --to; type the money the game shows)\n"},
     };
-    for (const Case& c : cases) {
-        Outcome outcome = Run(c.Arguments);
+    for (const TCase& c : cases) {
+        TOutcome outcome = Run(c.Arguments);
         EXPECT_EQ(outcome.ExitCode, 2) << c.Arguments[0];
         EXPECT_EQ(outcome.Out, "") << c.Arguments[0];
         EXPECT_EQ(outcome.Err, c.Err) << c.Arguments[0];
@@ -167,14 +167,14 @@ TEST_F(MoneypatchChosenValue, AnAmountOutOfRangeSaysSoAndTheRange) {
 }
 
 TEST_F(MoneypatchChosenValue, HelpSaysTheRange) {
-    const Outcome help = Run({"--help"});
+    const TOutcome help = Run({"--help"});
     EXPECT_NE(help.Out.find("from -2147483648 to 2147483647"), std::string::npos);
     EXPECT_NE(help.Out.find("up to FFFFFFFF"), std::string::npos);
 }
 
 TEST_F(MoneypatchChosenValue, ALoneSlashQuestionMarkIsHelpOnWindowsOnly) {
-    const Outcome help = Run({"--help"});
-    const Outcome asked = Run({"/?"});
+    const TOutcome help = Run({"--help"});
+    const TOutcome asked = Run({"/?"});
 #ifdef _WIN32
     EXPECT_EQ(asked.ExitCode, 0);
     EXPECT_EQ(asked.Out, help.Out);
@@ -184,7 +184,7 @@ TEST_F(MoneypatchChosenValue, ALoneSlashQuestionMarkIsHelpOnWindowsOnly) {
     EXPECT_EQ(asked.Err.rfind("moneypatch: missing FILE operand after '/?'\n", 0), 0u) << asked.Err;
 #endif
     // Beside other arguments it is an operand, as any other.
-    const Outcome operand = Run({"/?", "500"});
+    const TOutcome operand = Run({"/?", "500"});
     EXPECT_EQ(operand.ExitCode, 2);
     EXPECT_EQ(operand.Out, "");
 }

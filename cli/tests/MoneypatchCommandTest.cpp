@@ -10,7 +10,7 @@ namespace {
 TEST_F(MoneypatchCommand, FoundAmountIsReplacedAndReported) {
     const std::string path = Folder.File("save game.dat");
     WriteBytes(path, {1, 0xF4, 0x01, 0, 0, 0xF4, 0x01, 0, 0});
-    Outcome outcome = Run({"500", path});
+    TOutcome outcome = Run({"500", path});
     EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_EQ(outcome.Out, "Operation was a succes! Enjoy all the money given to you :-)\n");
     EXPECT_EQ(outcome.Err, "");
@@ -32,7 +32,7 @@ TEST_F(MoneypatchCommand, AbsentAmountLeavesTheBytesAndSaysSo) {
     const std::string path = Folder.File("save.dat");
     const Bytes original = PatternBytes(4096, 7);
     WriteBytes(path, original);
-    Outcome outcome = Run({"$7FFFFFFF", path});
+    TOutcome outcome = Run({"$7FFFFFFF", path});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "The amount of money you specified is NOT present in the file!\n");
     EXPECT_EQ(ReadBytes(path), original);
@@ -44,10 +44,10 @@ TEST_F(MoneypatchCommand, ErrorsAreReportedAsTheWindowShowsThem) {
     WriteBytes(path, original);
     const std::string missing = Folder.File("missing.dat");
 
-    struct Case {
+    struct TCase {
         std::string Amount, File, Err;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"abc", path, "moneypatch: 'abc' is not a valid integer value.\n"},
         {"500 ", path,
          "moneypatch: '500 ' is not a valid integer value. (a space after the number)\n"},
@@ -55,8 +55,8 @@ TEST_F(MoneypatchCommand, ErrorsAreReportedAsTheWindowShowsThem) {
          "moneypatch: '' is not a valid integer value. (type the money the game shows)\n"},
         {"500", missing, NoSuchFileLine(missing) + "\n"},
     };
-    for (const Case& c : cases) {
-        Outcome outcome = Run({c.Amount, c.File});
+    for (const TCase& c : cases) {
+        TOutcome outcome = Run({c.Amount, c.File});
         EXPECT_EQ(outcome.ExitCode, 2) << c.Amount;
         EXPECT_EQ(outcome.Out, "") << c.Amount;
         EXPECT_EQ(outcome.Err, c.Err);
@@ -71,7 +71,7 @@ TEST_F(MoneypatchCommand, ReadOnlyFileIsACreateErrorAndStaysIntact) {
     WriteBytes(path, original);
     fs::permissions(PathFromUtf8(path), fs::perms::all, fs::perm_options::remove);
     fs::permissions(PathFromUtf8(path), fs::perms::owner_read, fs::perm_options::add);
-    Outcome outcome = Run({"500", path});
+    TOutcome outcome = Run({"500", path});
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "");
     EXPECT_EQ(outcome.Err, "moneypatch: Cannot create file " + path +
@@ -84,18 +84,18 @@ TEST_F(MoneypatchCommand, WrongNumberOfOperandsGivesUsage) {
     const std::string path = Folder.File("save.dat");
     const Bytes original{0xF4, 0x01, 0, 0};
     WriteBytes(path, original);
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         std::string Err;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{}, "moneypatch: missing operand\n" + hint},
         {{"500"}, "moneypatch: missing FILE operand after '500'\n" + hint},
         {{"500", path, "3"}, "moneypatch: extra operand '3'\n" + hint},
         {{"-n", "500", path, path}, "moneypatch: extra operand '" + path + "'\n" + hint},
     };
-    for (const Case& c : cases) {
-        Outcome outcome = Run(c.Arguments);
+    for (const TCase& c : cases) {
+        TOutcome outcome = Run(c.Arguments);
         EXPECT_EQ(outcome.ExitCode, 2) << c.Err;
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(outcome.Err, c.Err);

@@ -23,12 +23,12 @@ const std::string Hint = UsageLines;
 const Bytes Patched = Stored(99999999);
 
 TEST_F(MoneypatchConventions, OptionsGoAnywhereBeforeDoubleDash) {
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         Bytes Before, After;
         int ExitCode;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"500", "save.dat", "-n"}, Stored(500), Stored(500), 0},
         {{"500", "-q", "save.dat"}, Stored(500), Patched, 0},
         {{"--dry", "500", "save.dat"}, Stored(500), Stored(500), 0}, // an unambiguous prefix
@@ -39,9 +39,9 @@ TEST_F(MoneypatchConventions, OptionsGoAnywhereBeforeDoubleDash) {
         // After "--", "-n" is a third operand.
         {{"--", "500", "save.dat", "-n"}, Stored(500), Stored(500), 2},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         WriteBytes(Folder.File("save.dat"), c.Before);
-        Outcome outcome = Run(c.Arguments, InFolder(Folder.Path()));
+        TOutcome outcome = Run(c.Arguments, InFolder(Folder.Path()));
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Arguments[0] << " " << c.Arguments[1];
         EXPECT_EQ(ReadBytes(Folder.File("save.dat")), c.After) << c.Arguments[0];
     }
@@ -50,12 +50,12 @@ TEST_F(MoneypatchConventions, OptionsGoAnywhereBeforeDoubleDash) {
 TEST_F(MoneypatchConventions, DoubleDashLetsAFileNameStartWithADash) {
     const std::string name = "-odd-name.sav";
     WriteBytes(Folder.File(name), Stored(500));
-    Outcome refused = Run({"500", name}, InFolder(Folder.Path()));
+    TOutcome refused = Run({"500", name}, InFolder(Folder.Path()));
     EXPECT_EQ(refused.ExitCode, 2);
     EXPECT_EQ(refused.Err, "moneypatch: invalid option -- 'o'\n" + Hint);
     EXPECT_EQ(ReadBytes(Folder.File(name)), Stored(500));
 
-    Outcome outcome = Run({"--", "500", name}, InFolder(Folder.Path()));
+    TOutcome outcome = Run({"--", "500", name}, InFolder(Folder.Path()));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Found);
     EXPECT_EQ(ReadBytes(Folder.File(name)), Patched);
@@ -64,11 +64,11 @@ TEST_F(MoneypatchConventions, DoubleDashLetsAFileNameStartWithADash) {
 TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
     const std::string path = Folder.File("save.dat");
     WriteBytes(path, Stored(500));
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         std::string Err;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"--force", "500", path}, "moneypatch: unrecognized option '--force'\n" + Hint},
         {{"-x", "500", path}, "moneypatch: invalid option -- 'x'\n" + Hint},
         {{"-nz", "500", path}, "moneypatch: invalid option -- 'z'\n" + Hint},
@@ -80,8 +80,8 @@ TEST_F(MoneypatchConventions, BadOptionsAreNamedAndNothingIsTouched) {
          "'--all' '--backup' '--suffix' '--quiet' '--was' '--in' '--help' '--version'\n" +
              Hint},
     };
-    for (const Case& c : cases) {
-        Outcome outcome = Run(c.Arguments);
+    for (const TCase& c : cases) {
+        TOutcome outcome = Run(c.Arguments);
         EXPECT_EQ(outcome.ExitCode, 2) << c.Err;
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(outcome.Err, c.Err);
@@ -110,7 +110,7 @@ TEST_F(MoneypatchConventions, HelpSpeaksTheSystemsShell) {
 }
 
 TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
-    Outcome help = Run({"--help"});
+    TOutcome help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Err, "");
     EXPECT_EQ(help.Out.rfind("Usage: moneypatch [OPTION]... AMOUNT FILE\n", 0), 0u) << help.Out;
@@ -119,12 +119,12 @@ TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
     // -h is --help, and either wins over what follows, as with getopt.
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"-h"}, {"-n", "--help", "--bogus"}, {"500", "-qh"}}) {
-        Outcome again = Run(arguments);
+        TOutcome again = Run(arguments);
         EXPECT_EQ(again.ExitCode, 0) << arguments[0];
         EXPECT_EQ(again.Out, help.Out) << arguments[0];
     }
 
-    Outcome version = Run({"--version"});
+    TOutcome version = Run({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Err, "");
     EXPECT_TRUE(std::regex_match(
@@ -141,19 +141,19 @@ TEST_F(MoneypatchConventions, HelpAndVersionGoToStandardOutput) {
 
 TEST_F(MoneypatchConventions, OutputThatCannotBeWrittenIsAnError) {
     const std::string path = Folder.File("save.dat");
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         Bytes After; // the save is written before its message
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"500", path}, Patched},
         {{"-n", "500", path}, Stored(500)},
         {{"--help"}, Stored(500)},
         {{"--version"}, Stored(500)},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         WriteBytes(path, Stored(500));
-        Outcome outcome = Run(c.Arguments, WithStdout(">/dev/full"));
+        TOutcome outcome = Run(c.Arguments, WithStdout(">/dev/full"));
         EXPECT_EQ(outcome.ExitCode, 2) << c.Arguments[0];
         EXPECT_EQ(outcome.Err, "moneypatch: write error: No space left on device\n");
         EXPECT_EQ(ReadBytes(path), c.After);
@@ -163,10 +163,10 @@ TEST_F(MoneypatchConventions, OutputThatCannotBeWrittenIsAnError) {
 TEST_F(MoneypatchConventions, ClosedStandardOutputFailsOnlyWhenSomethingWasMeantForIt) {
     const std::string path = Folder.File("save.dat");
     WriteBytes(path, Stored(500));
-    Outcome loud = Run({"--version"}, WithStdout(">&-"));
+    TOutcome loud = Run({"--version"}, WithStdout(">&-"));
     EXPECT_EQ(loud.ExitCode, 2);
     EXPECT_EQ(loud.Err, "moneypatch: write error: Bad file descriptor\n");
-    Outcome quiet = Run({"-q", "500", path}, WithStdout(">&-"));
+    TOutcome quiet = Run({"-q", "500", path}, WithStdout(">&-"));
     EXPECT_EQ(quiet.ExitCode, 0) << quiet.Err;
     EXPECT_EQ(quiet.Err, "");
     EXPECT_EQ(ReadBytes(path), Patched);
@@ -234,7 +234,7 @@ TEST_F(MoneypatchConventions, RunningOutOfMemoryEndsWithAMessage) {
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
-    Outcome outcome = Run({"-v", "--all", "0", path}, WithPrefix("ulimit -v 70000; "));
+    TOutcome outcome = Run({"-v", "--all", "0", path}, WithPrefix("ulimit -v 70000; "));
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "Searching for 0 ($0):\n");
     EXPECT_TRUE(std::regex_match(
@@ -250,9 +250,9 @@ TEST_F(MoneypatchConventions, DryRunKeepsNoListOfOffsets) {
     const std::string path = Folder.File("zeros.dat");
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
-    RunSetup setup = WithPrefix("ulimit -v 70000; ");
+    TRunSetup setup = WithPrefix("ulimit -v 70000; ");
     setup.StdoutRedirection = ">/dev/null";
-    Outcome outcome = Run({"-n", "--all", "0", path}, setup);
+    TOutcome outcome = Run({"-n", "--all", "0", path}, setup);
     EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_EQ(outcome.Err, "");
     EXPECT_TRUE(ReadBytes(path) == zeros);
@@ -266,7 +266,7 @@ TEST_F(MoneypatchConventions, NarrowedSaveKeepsNoListOfOffsets) {
     const Bytes zeros(32u << 20, 0);
     WriteBytes(path, zeros);
     WriteBytes(older, zeros);
-    Outcome outcome =
+    TOutcome outcome =
         Run({"--all", "--was", "0", "--in", older, "0", path}, WithPrefix("ulimit -v 90000; "));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     EXPECT_EQ(outcome.Out, Found);

@@ -84,7 +84,7 @@ TEST_F(MoneypatchCommand, FailuresSayWhyAndWhatBecameOfTheSave) {
         if (path.empty())
             continue; // needs root here
         const Bytes before = fs::is_regular_file(PathFromUtf8(path)) ? ReadBytes(path) : Bytes{};
-        const Outcome outcome = Run({"500", path}, WithPrefix(c.Prefix));
+        const TOutcome outcome = Run({"500", path}, WithPrefix(c.Prefix));
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Err, c.Expected(path) + "\n");
         if (!before.empty()) {

@@ -122,7 +122,7 @@ TEST_P(MoneypatchMistakes, EachIsToldForWhatItIs) {
     for (const std::string& argument : mistake.Arguments)
         arguments.push_back(argument == "SAVE" ? save : argument == "MISSING" ? missing : argument);
 
-    const Outcome outcome = Run(arguments);
+    const TOutcome outcome = Run(arguments);
 
     std::string noFile = NoSuchFileLine(missing);
     noFile.pop_back(); // its closing bracket, for the role to go before it

@@ -21,23 +21,23 @@ Bytes First(const Bytes& bytes, std::size_t count) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-struct OlderSave {
+struct TOlderSave {
     std::string Amount;
     Bytes Save;
 };
 
-struct NarrowingCase {
+struct TNarrowingCase {
     std::string Name;
     Bytes Save;
     std::string Amount;
-    std::vector<OlderSave> Older;
+    std::vector<TOlderSave> Older;
     Bytes Expected;
     // What the dry run prints; the real run prints Found instead of the list, or the same
     // one-line message when nothing is replaced.
     std::string Listed;
 };
 
-const NarrowingCase NarrowingCases[] = {
+const TNarrowingCase NarrowingCases[] = {
     {"one older save",
      Joined({Stored(350), Stored(350), {1}}),
      "350",
@@ -106,7 +106,7 @@ const NarrowingCase NarrowingCases[] = {
 };
 
 // The arguments for a case, with its older saves written as old1.sav, old2.sav, ...
-std::vector<std::string> WriteCase(const TempFolder& folder, const NarrowingCase& c) {
+std::vector<std::string> WriteCase(const TempFolder& folder, const TNarrowingCase& c) {
     WriteBytes(folder.File("save.sav"), c.Save);
     std::vector<std::string> arguments;
     for (std::size_t i = 0; i < c.Older.size(); ++i) {
@@ -118,14 +118,14 @@ std::vector<std::string> WriteCase(const TempFolder& folder, const NarrowingCase
     return arguments;
 }
 
-bool Replaces(const NarrowingCase& c) {
+bool Replaces(const TNarrowingCase& c) {
     return c.Listed != NoneSurvived && c.Listed != NotPresent;
 }
 
 TEST_F(MoneypatchNarrowing, OnlyPlacesEveryOlderSaveHeldAreReplaced) {
-    for (const NarrowingCase& c : NarrowingCases) {
+    for (const TNarrowingCase& c : NarrowingCases) {
         const std::vector<std::string> arguments = WriteCase(Folder, c);
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, Replaces(c) ? 0 : 1) << c.Name;
         EXPECT_EQ(WithoutAmountLine(outcome.Out), Replaces(c) ? Found : c.Listed) << c.Name;
         EXPECT_EQ(outcome.Err, "") << c.Name;
@@ -138,10 +138,10 @@ TEST_F(MoneypatchNarrowing, OnlyPlacesEveryOlderSaveHeldAreReplaced) {
 }
 
 TEST_F(MoneypatchNarrowing, DryRunShowsWhichPlacesSurvive) {
-    for (const NarrowingCase& c : NarrowingCases) {
+    for (const TNarrowingCase& c : NarrowingCases) {
         std::vector<std::string> arguments = WriteCase(Folder, c);
         arguments.insert(arguments.begin(), "-n");
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, Replaces(c) ? 0 : 1) << c.Name;
         EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Listed) << c.Name;
         EXPECT_EQ(ReadBytes(Folder.File("save.sav")), c.Save) << c.Name;
@@ -149,7 +149,7 @@ TEST_F(MoneypatchNarrowing, DryRunShowsWhichPlacesSurvive) {
 }
 
 TEST_F(MoneypatchNarrowing, BackupHoldsTheSaveAsItWasBeforeTheNarrowedPatch) {
-    const NarrowingCase& c = NarrowingCases[0];
+    const TNarrowingCase& c = NarrowingCases[0];
     std::vector<std::string> arguments = WriteCase(Folder, c);
     arguments.insert(arguments.begin(), "-b");
     EXPECT_EQ(Run(arguments).ExitCode, 0);
@@ -164,11 +164,11 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
     WriteBytes(old, Stored(500));
     std::string missingOlderCopy = NoSuchFileLine(missing);
     missingOlderCopy.insert(missingOlderCopy.size() - 1, "; the older copy given to --in");
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         std::string FirstErrLine;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"--was", "500", "350", path},
          "moneypatch: --was '500' has no --in OLD_FILE to go with it"},
         {{"--in", old, "350", path},
@@ -182,8 +182,8 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
         {{"-b", "--was", "500", "--in", missing, "350", path}, missingOlderCopy},
         {{"--was"}, "moneypatch: option '--was' requires an argument"},
     };
-    for (const Case& c : cases) {
-        Outcome outcome = Run(c.Arguments);
+    for (const TCase& c : cases) {
+        TOutcome outcome = Run(c.Arguments);
         EXPECT_EQ(outcome.ExitCode, 2) << c.FirstErrLine;
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(outcome.Err.substr(0, outcome.Err.find('\n')), c.FirstErrLine);
@@ -195,7 +195,7 @@ TEST_F(MoneypatchNarrowing, UnpairedOrBadOlderSavesAreRefusedBeforeAnythingIsWri
 
 // A made-up save: a header, the player's record with the money, and an item table in which
 // the same numbers turn up as counts and prices.
-class SaveGame {
+class TSaveGame {
 public:
     std::uint32_t PlayTime = 0;
     std::int32_t Money = 0;
@@ -230,24 +230,24 @@ private:
 };
 
 TEST_F(MoneypatchNarrowing, RealisticSaveGetsOnlyItsMoneyChanged) {
-    SaveGame game{.PlayTime = 3600, .Money = 500};
+    TSaveGame game{.PlayTime = 3600, .Money = 500};
     WriteBytes(Folder.File("slot1-copy.sav"), game.Serialised());
     game.PlayTime = 3725;
     game.Money = 350; // bought something for 150
     WriteBytes(Folder.File("slot1.sav"), game.Serialised());
 
     // Without narrowing, the health and a shield's price would go too.
-    Outcome plain = Run({"-n", "350", "slot1.sav"}, InFolder(Folder.Path()));
+    TOutcome plain = Run({"-n", "350", "slot1.sav"}, InFolder(Folder.Path()));
     EXPECT_TRUE(plain.Out.ends_with("\n3 places would be replaced.\n")) << plain.Out;
 
-    Outcome narrowed = Run({"--was", "500", "--in", "slot1-copy.sav", "350", "slot1.sav"},
-                           InFolder(Folder.Path()));
+    TOutcome narrowed = Run({"--was", "500", "--in", "slot1-copy.sav", "350", "slot1.sav"},
+                            InFolder(Folder.Path()));
     EXPECT_EQ(narrowed.ExitCode, 0) << narrowed.Err;
     EXPECT_EQ(narrowed.Out, Found);
     game.Money = 99999999;
     EXPECT_EQ(ReadBytes(Folder.File("slot1.sav")), game.Serialised());
     EXPECT_EQ(ReadBytes(Folder.File("slot1-copy.sav")),
-              (SaveGame{.PlayTime = 3600, .Money = 500}.Serialised()));
+              (TSaveGame{.PlayTime = 3600, .Money = 500}.Serialised()));
 }
 
 } // namespace

@@ -23,14 +23,14 @@ fs::file_time_type SetLongAgo(const std::string& path) {
 }
 
 TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
-    struct Case {
+    struct TCase {
         std::string Name;
         Bytes Save;
         std::vector<std::string> Arguments; // before the file's name
         int ExitCode;
         std::string Out;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"two places",
          Joined({Stored(500), {1, 2}, Stored(500)}),
          {"-n", "500"},
@@ -60,13 +60,13 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
          0,
          "0x00000000 0\n1 place would be replaced.\n"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         const std::string path = Folder.File("save.dat");
         WriteBytes(path, c.Save);
         const fs::file_time_type longAgo = SetLongAgo(path);
         std::vector<std::string> arguments = c.Arguments;
         arguments.push_back(path);
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Name;
         EXPECT_EQ(WithoutAmountLine(outcome.Out), c.Out) << c.Name;
         EXPECT_EQ(outcome.Err, "") << c.Name;
@@ -77,18 +77,18 @@ TEST_F(MoneypatchOptions, DryRunListsTheReplacementsAndWritesNothing) {
 }
 
 TEST_F(MoneypatchOptions, BackupKeepsTheOriginalBesideThePatchedSave) {
-    struct Case {
+    struct TCase {
         std::vector<std::string> Options;
         std::string BackupName;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"-b"}, "save.dat.bak"},
         {{"--backup", "--suffix=.orig"}, "save.dat.orig"},
         {{"--suffix", "~"}, "save.dat~"},
     };
     const Bytes original = Joined({{3}, Stored(500), {4, 5}});
     const Bytes patched = Joined({{3}, Patched, {4, 5}});
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         const std::string path = Folder.File("save.dat"), backup = Folder.File(c.BackupName);
         WriteBytes(path, original);
         // An older, longer backup of that name is replaced whole.
@@ -99,7 +99,7 @@ TEST_F(MoneypatchOptions, BackupKeepsTheOriginalBesideThePatchedSave) {
 #endif
         std::vector<std::string> arguments = c.Options;
         arguments.insert(arguments.end(), {"500", path});
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, 0) << c.BackupName;
         EXPECT_EQ(outcome.Out, Found);
         EXPECT_EQ(outcome.Err, "") << c.BackupName;
@@ -119,7 +119,7 @@ TEST_F(MoneypatchOptions, NoBackupIsMadeWhenTheAmountIsAbsent) {
     const std::string path = Folder.File("save.dat");
     const Bytes original = PatternBytes(32, 5), olderBackup = PatternBytes(8, 6);
     WriteBytes(path, original);
-    Outcome outcome = Run({"-b", "$7FFFFFFF", path});
+    TOutcome outcome = Run({"-b", "$7FFFFFFF", path});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, NotPresent);
     EXPECT_EQ(Folder.Entries(), std::vector<std::string>{"save.dat"});
@@ -142,7 +142,7 @@ TEST_F(MoneypatchOptions, BackupThatCannotBeWrittenLeavesTheSaveAlone) {
          {std::vector<std::string>{"-b"}, {"-b", "--was", "500", "--in", path}}) {
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"500", path});
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Out, "");
         // The system's own words for why, in brackets after the message.
@@ -169,7 +169,7 @@ TEST_F(MoneypatchOptions, EmptySuffixIsRefusedBeforeAnythingIsRead) {
         if (suffix == "--suffix")
             arguments.push_back("");
         arguments.insert(arguments.end(), {"500", path});
-        Outcome outcome = Run(arguments);
+        TOutcome outcome = Run(arguments);
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Err.rfind("moneypatch: the backup suffix must not be empty", 0), 0u)
             << outcome.Err;
@@ -180,22 +180,22 @@ TEST_F(MoneypatchOptions, EmptySuffixIsRefusedBeforeAnythingIsRead) {
 
 TEST_F(MoneypatchOptions, QuietSaysNothingButTheExitCodeAndErrors) {
     const std::string path = Folder.File("save.dat"), missing = Folder.File("missing.dat");
-    struct Case {
+    struct TCase {
         std::vector<std::string> Arguments;
         Bytes Before, After;
         int ExitCode;
         std::string Err;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {{"-q", "500", path}, Stored(500), Patched, 0, ""},
         {{"500", "--quiet", path}, Stored(7), Stored(7), 1, ""},
         {{"-nq", "500", path}, Stored(500), Stored(500), 0, ""},
         {{"-q", "--was", "1", "--in", path, "500", path}, Stored(500), Stored(500), 1, ""},
         {{"-q", "500", missing}, Stored(500), Stored(500), 2, NoSuchFileLine(missing) + "\n"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         WriteBytes(path, c.Before);
-        Outcome outcome = Run(c.Arguments);
+        TOutcome outcome = Run(c.Arguments);
         EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Arguments[0] << " " << c.Arguments[1];
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(outcome.Err, c.Err);

@@ -78,7 +78,7 @@ void SetEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
-Outcome MoneypatchCommand::Run(const std::vector<std::string>& arguments, const RunSetup& setup) {
+TOutcome MoneypatchCommand::Run(const std::vector<std::string>& arguments, const TRunSetup& setup) {
     std::string command = setup.Prefix + Quote(Utf8(ProgramPath()));
     for (const auto& argument : arguments)
         command.append(" ").append(Quote(argument));
@@ -97,7 +97,7 @@ Outcome MoneypatchCommand::Run(const std::vector<std::string>& arguments, const 
     // cmd.exe strips one pair of quotes around the whole line.
     command = Quote(command);
 #endif
-    Outcome outcome;
+    TOutcome outcome;
     const int status = std::system(command.c_str());
 #ifdef _WIN32
     outcome.ExitCode = status;

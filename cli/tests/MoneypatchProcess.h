@@ -14,14 +14,14 @@ namespace moneypatch::testing {
 // The command's line for a file that does not exist: the message, then the system's words.
 std::string NoSuchFileLine(const std::string& path);
 
-struct Outcome {
+struct TOutcome {
     int ExitCode = -1;
     std::string Out;
     std::string Err;
 };
 
 // How the shell starts the program; the defaults catch both outputs in files.
-struct RunSetup {
+struct TRunSetup {
     // The shell's redirection of standard output instead (">/dev/full", ">&-"); Out then
     // stays empty.
     std::string StdoutRedirection;
@@ -31,18 +31,18 @@ struct RunSetup {
     std::string Prefix;
 };
 
-inline RunSetup InFolder(std::filesystem::path folder) {
-    RunSetup setup;
+inline TRunSetup InFolder(std::filesystem::path folder) {
+    TRunSetup setup;
     setup.WorkingFolder = std::move(folder);
     return setup;
 }
-inline RunSetup WithStdout(std::string redirection) {
-    RunSetup setup;
+inline TRunSetup WithStdout(std::string redirection) {
+    TRunSetup setup;
     setup.StdoutRedirection = std::move(redirection);
     return setup;
 }
-inline RunSetup WithPrefix(std::string prefix) {
-    RunSetup setup;
+inline TRunSetup WithPrefix(std::string prefix) {
+    TRunSetup setup;
     setup.Prefix = std::move(prefix);
     return setup;
 }
@@ -83,7 +83,7 @@ protected:
         SetEnvironment("VERSION_CONTROL", "");
         SetEnvironment("SIMPLE_BACKUP_SUFFIX", "");
     }
-    Outcome Run(const std::vector<std::string>& arguments, const RunSetup& setup = {});
+    TOutcome Run(const std::vector<std::string>& arguments, const TRunSetup& setup = {});
 
     TempFolder Folder;
 };

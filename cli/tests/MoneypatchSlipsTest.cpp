@@ -174,7 +174,7 @@ TEST_P(MoneypatchSlips, AreCaughtBeforeTheSaveIsTouched) {
     for (const std::string& argument : slip.Arguments)
         arguments.push_back(argument == "SAVE" ? save : argument == "OLD" ? old : argument);
 
-    const Outcome outcome = Run(arguments);
+    const TOutcome outcome = Run(arguments);
 
     Bytes everyPlace = before;
     const std::size_t count =
@@ -254,7 +254,7 @@ TEST_P(MoneypatchHints, SayWhatToTypeInstead) {
     for (const std::string& argument : GetParam().Arguments)
         arguments.push_back(argument == "SAVE" ? save : argument);
 
-    const Outcome outcome = Run(arguments);
+    const TOutcome outcome = Run(arguments);
 
     EXPECT_EQ(outcome.ExitCode, 2);
     EXPECT_EQ(outcome.Out, "");
@@ -272,7 +272,7 @@ TEST_F(MoneypatchCommand, NotPresentSaysWhatTheSaveShows) {
     std::memcpy(text.data() + 2000, "gold=500;", 9);
     WriteBytes(save, text);
 
-    Outcome outcome = Run({"500", save});
+    TOutcome outcome = Run({"500", save});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, NotPresent);
     EXPECT_EQ(outcome.Err, "moneypatch: 500 is in this save as text in 1 place; this program "

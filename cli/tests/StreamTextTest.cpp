@@ -14,7 +14,28 @@ namespace {
 
 const std::string Name = "Spielstand \xC3\xA4.sav"; // "Spielstand ä.sav" in UTF-8
 
-TEST(StreamText, AConsoleShowsTheLettersOfAName) {
+// What a console shows of the bytes written to it. Bytes that are not UTF-8 (a name read in
+// another code page, a sequence cut off) each show as U+FFFD rather than end the text there.
+struct TConsoleCase {
+    const char* Name;
+    std::string Written;
+    std::wstring Shown;
+};
+
+void PrintTo(const TConsoleCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TConsoleCase ConsoleCases[] = {
+    {"LettersOfAName", Name, L"Spielstand \u00E4.sav"},
+    {"ALatin1Byte", "Spielstand \xE4.sav", L"Spielstand \uFFFD.sav"},
+    {"ASequenceCutOff", "Spielstand \xC3", L"Spielstand \uFFFD"},
+};
+
+class StreamTextConsole : public ::testing::TestWithParam<TConsoleCase> {};
+
+TEST_P(StreamTextConsole, ShowsTheLetters) {
+    const TConsoleCase& c = GetParam();
     // The test's own console where it has none; one it has already does as well.
     if (!AllocConsole()) {
         FreeConsole();
@@ -32,15 +53,21 @@ TEST(StreamText, AConsoleShowsTheLettersOfAName) {
     // As a console gives a program its output: open for reading and writing.
     std::FILE* console = _wfopen(L"CONOUT$", L"r+");
     ASSERT_NE(console, nullptr);
-    EXPECT_TRUE(WriteText(console, Name));
+    EXPECT_TRUE(WriteText(console, c.Written));
     std::fclose(console);
 
+    // One cell more than the text, which stays blank: nothing more was shown.
     wchar_t shown[32] = {};
+    const DWORD wanted = static_cast<DWORD>(c.Shown.size() + 1);
+    ASSERT_LE(wanted, std::size(shown));
     DWORD read = 0;
-    ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, shown, 16, {0, 0}, &read));
-    EXPECT_EQ(std::wstring(shown, read), L"Spielstand \u00E4.sav");
+    ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, shown, wanted, {0, 0}, &read));
+    EXPECT_EQ(std::wstring(shown, read), c.Shown + L" ");
     CloseHandle(screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, StreamTextConsole, ::testing::ValuesIn(ConsoleCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StreamText, AFileGetsUtf8) {
     TempFolder folder;

@@ -13,7 +13,7 @@ namespace components {
 
 namespace {
 
-class QtModalWindows : public TModalWindows {
+class TQtModalWindows : public TModalWindows {
 public:
     std::optional<std::string> RunOpenDialog(const TOpenDialog& openDialog) override {
         QFileDialog dialog(QApplication::activeWindow());
@@ -140,7 +140,7 @@ std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const st
 }
 
 std::unique_ptr<TModalWindows> MakeNativeModalWindows() {
-    return std::make_unique<QtModalWindows>();
+    return std::make_unique<TQtModalWindows>();
 }
 
 } // namespace components

@@ -4,7 +4,7 @@
 
 namespace components::testing {
 
-std::optional<std::string> ScriptedModalWindows::RunOpenDialog(const TOpenDialog& dialog) {
+std::optional<std::string> TScriptedModalWindows::RunOpenDialog(const TOpenDialog& dialog) {
     DialogsOpened.push_back(dialog.FileName);
     DialogTitles.push_back(dialog.Title);
     if (Answers.empty())
@@ -14,12 +14,12 @@ std::optional<std::string> ScriptedModalWindows::RunOpenDialog(const TOpenDialog
     return answer;
 }
 
-void ScriptedModalWindows::ShowMessageBox(const std::string& caption, const std::string& text,
-                                          TMessageIcon icon, const std::string& detail) {
+void TScriptedModalWindows::ShowMessageBox(const std::string& caption, const std::string& text,
+                                           TMessageIcon icon, const std::string& detail) {
     Messages.push_back({caption, text, icon, detail});
 }
 
-std::size_t ScriptedModalWindows::AskQuestion(const std::string&, const TQuestion& question) {
+std::size_t TScriptedModalWindows::AskQuestion(const std::string&, const TQuestion& question) {
     Questions.push_back(question);
     if (QuestionAnswers.empty())
         throw std::logic_error("a question was asked that the test did not expect");
@@ -30,9 +30,9 @@ std::size_t ScriptedModalWindows::AskQuestion(const std::string&, const TQuestio
     return answer;
 }
 
-std::optional<std::string> ScriptedModalWindows::RunInputBox(const std::string&,
-                                                             const std::string& prompt,
-                                                             const std::string&) {
+std::optional<std::string> TScriptedModalWindows::RunInputBox(const std::string&,
+                                                              const std::string& prompt,
+                                                              const std::string&) {
     InputPrompts.push_back(prompt);
     if (InputAnswers.empty())
         throw std::logic_error("an input box was shown that the test did not expect");

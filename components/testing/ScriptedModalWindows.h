@@ -23,7 +23,7 @@ struct TShownMessage {
     }
 };
 
-class ScriptedModalWindows : public TModalWindows {
+class TScriptedModalWindows : public TModalWindows {
 public:
     // The next dialog confirms `path` (nothing: it is cancelled).
     void AnswerNextDialog(std::optional<std::string> path) { Answers.push_back(std::move(path)); }

@@ -29,17 +29,17 @@ HWND ShownDialog() {
 
 } // namespace
 
-WhenModalShows::WhenModalShows(std::function<void(HWND)> act) : Act(std::move(act)) {
+TWhenModalShows::TWhenModalShows(std::function<void(HWND)> act) : Act(std::move(act)) {
     Current = this;
     Timer = SetTimer(nullptr, 0, TickMilliseconds, Tick);
 }
 
-WhenModalShows::~WhenModalShows() {
+TWhenModalShows::~TWhenModalShows() {
     KillTimer(nullptr, Timer);
     Current = nullptr;
 }
 
-void CALLBACK WhenModalShows::Tick(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK TWhenModalShows::Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (!Current)
         return;
     HWND dialog = ShownDialog();

@@ -11,12 +11,12 @@ namespace components::testing {
 // this thread shows, from a timer that the modal window's own message loop runs. Should `act`
 // leave it open, it is ended as cancelled after ten seconds so that no test hangs, and LeftOpen
 // says so: what that gave is not what `act` did.
-class WhenModalShows {
+class TWhenModalShows {
 public:
-    explicit WhenModalShows(std::function<void(HWND)> act);
-    ~WhenModalShows();
-    WhenModalShows(const WhenModalShows&) = delete;
-    WhenModalShows& operator=(const WhenModalShows&) = delete;
+    explicit TWhenModalShows(std::function<void(HWND)> act);
+    ~TWhenModalShows();
+    TWhenModalShows(const TWhenModalShows&) = delete;
+    TWhenModalShows& operator=(const TWhenModalShows&) = delete;
 
     bool Acted = false;
     bool LeftOpen = false;
@@ -24,7 +24,7 @@ public:
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
 
-    static inline WhenModalShows* Current = nullptr;
+    static inline TWhenModalShows* Current = nullptr;
     std::function<void(HWND)> Act;
     UINT_PTR Timer = 0;
     int TicksSinceActing = 0;

@@ -28,7 +28,7 @@ TPixels PixelsOf(HBITMAP bitmap) {
 }
 
 TPixels PixelsOf(const std::wstring& resource) {
-    win32::GdiObject<HBITMAP> bitmap(win32::DecodePictureResource(resource));
+    win32::TGdiObject<HBITMAP> bitmap(win32::DecodePictureResource(resource));
     return PixelsOf(bitmap.Get());
 }
 

@@ -52,7 +52,7 @@ struct TWin32Toolkit final : TApplication::TToolkit {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
         Dpi = SystemDpi();
-        Font = win32::GdiObject<HFONT>(MakeDialogFont(Dpi));
+        Font = win32::TGdiObject<HFONT>(MakeDialogFont(Dpi));
         ClassRegistered = RegisterFormClass(win32::Instance());
     }
     TWin32Toolkit(const TWin32Toolkit&) = delete;
@@ -63,9 +63,9 @@ struct TWin32Toolkit final : TApplication::TToolkit {
         Current = nullptr;
     }
 
-    win32::ComApartment Com;
+    win32::TComApartment Com;
     int Dpi = 96;
-    win32::GdiObject<HFONT> Font;
+    win32::TGdiObject<HFONT> Font;
     bool ClassRegistered = false;
 };
 
@@ -108,7 +108,7 @@ void UseDpi(int dpi, const std::function<void(HFONT font)>& relayout) {
     if (!Current || dpi <= 0)
         return;
     Current->Dpi = dpi;
-    GdiObject<HFONT> font(MakeDialogFont(dpi));
+    TGdiObject<HFONT> font(MakeDialogFont(dpi));
     relayout(font.Get());
     Current->Font = std::move(font);
 }

@@ -14,8 +14,8 @@ namespace components {
 namespace {
 
 // Pictures shown by image controls; a static control does not free its bitmap itself.
-std::map<HWND, win32::GdiObject<HBITMAP>>& Pictures() {
-    static std::map<HWND, win32::GdiObject<HBITMAP>> pictures;
+std::map<HWND, win32::TGdiObject<HBITMAP>>& Pictures() {
+    static std::map<HWND, win32::TGdiObject<HBITMAP>> pictures;
     return pictures;
 }
 
@@ -117,10 +117,10 @@ void TImage::LoadPictureResource(const std::string& name) {
     // successor's keeping.
     auto shown = reinterpret_cast<HBITMAP>(
         SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
-    win32::GdiObject<HBITMAP>& kept = Pictures()[Handle()];
+    win32::TGdiObject<HBITMAP>& kept = Pictures()[Handle()];
     if (shown && shown != kept.Get())
         DeleteObject(shown);
-    kept = win32::GdiObject<HBITMAP>(picture);
+    kept = win32::TGdiObject<HBITMAP>(picture);
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
     if (AutoSize)

@@ -7,16 +7,16 @@
 namespace components::win32 {
 
 // A font, bitmap or brush, deleted with DeleteObject.
-template <typename T> class GdiObject {
+template <typename T> class TGdiObject {
 public:
-    GdiObject() = default;
-    explicit GdiObject(T object) : Object(object) {}
-    GdiObject(GdiObject&& other) noexcept : Object(std::exchange(other.Object, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
+    TGdiObject() = default;
+    explicit TGdiObject(T object) : Object(object) {}
+    TGdiObject(TGdiObject&& other) noexcept : Object(std::exchange(other.Object, nullptr)) {}
+    TGdiObject& operator=(TGdiObject&& other) noexcept {
         Reset(std::exchange(other.Object, nullptr));
         return *this;
     }
-    ~GdiObject() { Reset(); }
+    ~TGdiObject() { Reset(); }
 
     T Get() const { return Object; }
     // Hands the object over to a new owner.
@@ -32,12 +32,12 @@ private:
 };
 
 // One reference to a COM interface, released when it goes.
-template <typename T> class ComPtr {
+template <typename T> class TComPtr {
 public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
+    TComPtr() = default;
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+    ~TComPtr() {
         if (Pointer)
             Pointer->Release();
     }
@@ -54,12 +54,12 @@ private:
 };
 
 // COM for this thread, for as long as the object lives.
-class ComApartment {
+class TComApartment {
 public:
-    ComApartment() : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
+    TComApartment() : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    TComApartment(const TComApartment&) = delete;
+    TComApartment& operator=(const TComApartment&) = delete;
+    ~TComApartment() {
         if (Initialised)
             CoUninitialize();
     }

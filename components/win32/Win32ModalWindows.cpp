@@ -39,7 +39,7 @@ std::size_t AnswerOfButton(int button, const TQuestion& question) {
     return static_cast<std::size_t>(answer);
 }
 
-class Win32ModalWindows : public TModalWindows {
+class TWin32ModalWindows : public TModalWindows {
 public:
     std::optional<std::string> RunOpenDialog(const TOpenDialog& dialog) override {
         // Room for the longest path the wide calls take.
@@ -138,7 +138,7 @@ HWND win32::ModalOwner() {
 }
 
 std::unique_ptr<TModalWindows> MakeNativeModalWindows() {
-    return std::make_unique<Win32ModalWindows>();
+    return std::make_unique<TWin32ModalWindows>();
 }
 
 } // namespace components

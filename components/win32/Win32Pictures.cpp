@@ -21,12 +21,12 @@ bool FindPictureData(const std::wstring& name, const void*& data, DWORD& size) {
 // Decodes a picture with Windows' own codecs into a top-down 32-bit bitmap, its size times
 // numerator / denominator (resampled only when that is not its own size).
 HBITMAP Decode(const void* data, DWORD size, int numerator, int denominator) {
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
-    ComPtr<IWICBitmapScaler> scaler;
+    TComPtr<IWICImagingFactory> factory;
+    TComPtr<IWICStream> stream;
+    TComPtr<IWICBitmapDecoder> decoder;
+    TComPtr<IWICBitmapFrameDecode> frame;
+    TComPtr<IWICFormatConverter> converter;
+    TComPtr<IWICBitmapScaler> scaler;
     UINT width = 0, height = 0;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, factory.ReceiveVoid())) ||
@@ -67,7 +67,7 @@ HBITMAP Decode(const void* data, DWORD size, int numerator, int denominator) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    TGdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap.Get() || FAILED(pixels->CopyPixels(nullptr, width * 4, width * 4 * height,
                                                    static_cast<BYTE*>(bits))))
         return nullptr;
@@ -99,9 +99,9 @@ HBITMAP LoadPicture(const std::wstring& name, int dpi) {
 
 int WindowDpi(HWND window) {
     // Windows 10 knows each window's screen; older versions have one DPI for every screen.
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
     static const auto getDpiForWindow =
-        reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(
+        reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void (*)()>(
             GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (getDpiForWindow) {
         if (UINT dpi = getDpiForWindow(window); dpi > 0)
