@@ -1,9 +1,10 @@
 // Why a save lacks the amount as a 4-byte whole number: packed, or the amount kept in another
-// form, each counted where it stands.
+// form, each counted where it stands, over the save read a window at a time.
 #include "AbsentAmount.h"
 
-#include "DigitGroups.h"
+#include "AmountText.h"
 #include "PackedSave.h"
+#include "SourceWindows.h"
 
 #include <algorithm>
 #include <array>
@@ -136,101 +137,83 @@ TPatterns PatternsOf(std::int32_t amount) {
     return patterns;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+// A place's bytes are in the context held past a window's end.
+static_assert(TextContext >= sizeof(TPattern{}.Bytes));
+
+// What the one pass over a save finds: the byte values' histogram and every form's places.
+struct TTally {
+    TByteCounts Histogram{};
+    std::array<std::uint64_t, FormCount> Counts{};
+    // Places of the text whose fraction's zeros ran on past the bytes held; all of them wait on
+    // the same run of zeros, the one that reaches the end of those bytes.
+    std::uint64_t AwaitingZeros = 0;
+};
+
+void Tell(TStanding standing, std::uint64_t places, TTally& tally) {
+    if (standing == TStanding::Yes)
+        tally.Counts[Text] += places;
+    else if (standing == TStanding::WhileZerosRunOn)
+        tally.AwaitingZeros += places;
 }
 
-// Where the run of digits that ends at `end` starts, and where the one from `start` ends.
-std::size_t DigitsFrom(std::string_view text, std::size_t end) {
-    while (end > 0 && IsDigit(text[end - 1]))
-        --end;
-    return end;
-}
-std::size_t DigitsTo(std::string_view text, std::size_t start) {
-    while (start < text.size() && IsDigit(text[start]))
-        ++start;
-    return start;
-}
-
-// More runs than a 64-bit number has groups are a list's numbers ("1,500,500,500,500,...").
-constexpr std::size_t MostGroups = 7;
-
-// Whether the run of digits at `start` in `text` is a group of a number whose digits
-// `separator` groups in threes ("1,500", "500,000", "2 000 500").
-bool GroupOfANumber(std::string_view text, std::size_t start, std::string_view separator) {
-    const std::size_t width = separator.size();
-    std::size_t first = start, runs = 1;
-    while (first > width && text.substr(0, first).ends_with(separator) &&
-           IsDigit(text[first - width - 1])) {
-        first = DigitsFrom(text, first - width);
-        if (++runs > MostGroups)
-            return false;
+// Counts each form's places that start from `from` to `to` in `held`, which reaches at least
+// TextContext bytes beyond either end, or to the save's own start and end.
+void CountPlaces(const TPatterns& patterns, TBytes held, std::size_t from, std::size_t to,
+                 bool endsTheSave, bool negative, TTally& tally) {
+    const std::string_view text(reinterpret_cast<const char*>(held.data()), held.size());
+    // A local histogram: the loop need not reload it after each write through `tally`.
+    TByteCounts histogram = tally.Histogram;
+    for (std::size_t at = from; at < to; ++at) {
+        ++histogram[held[at]];
+        for (unsigned forms = patterns.StartingWith[held[at]]; forms != 0; forms &= forms - 1) {
+            const int form = std::countr_zero(forms);
+            const TPattern& pattern = patterns.Of[form];
+            if (!Matches(pattern, held, at))
+                continue;
+            if (form != Text)
+                ++tally.Counts[form];
+            else
+                Tell(StandsAlone(text, at, pattern.Size, negative, endsTheSave), 1, tally);
+        }
     }
-    std::array<std::string_view, MostGroups> groups;
-    std::size_t count = 0;
-    for (std::size_t at = first;;) {
-        if (count == MostGroups)
-            return false;
-        const std::size_t to = DigitsTo(text, at);
-        groups[count++] = text.substr(at, to - at);
-        if (!text.substr(to).starts_with(separator) || to + width >= text.size() ||
-            !IsDigit(text[to + width]))
-            break;
-        at = to + width;
-    }
-    return GroupedInThrees(std::span(groups).first(count));
-}
-
-// Whether the amount's text at `at` is the whole of a number: no digits around it, no minus
-// sign before a positive amount (that is the negative one), not a group of a number written
-// with its digits grouped ("1,500", "500,000"; a separator between numbers that cannot be
-// groups, as in "[20,500,3]", is a list's), not the fraction of another number ("3.500"), and
-// no fraction other than zeros after it ("500.00" is still 500; "500.25" is not).
-bool StandsAlone(std::string_view text, std::size_t at, std::size_t size, bool negative) {
-    const std::size_t start = negative ? at + 1 : at, end = at + size;
-    if (at > 0 && (IsDigit(text[at - 1]) || (text[at - 1] == '-' && !negative)))
-        return false;
-    if (end < text.size() && IsDigit(text[end]))
-        return false;
-    for (std::string_view separator : {DigitGroupSeparatorAtEnd(text.substr(0, start)),
-                                       DigitGroupSeparatorAtStart(text.substr(end))})
-        if (!separator.empty() && GroupOfANumber(text, start, separator))
-            return false;
-    if (at > 1 && text[at - 1] == '.' && IsDigit(text[at - 2]))
-        return false;
-    if (text.substr(end).starts_with('.'))
-        for (std::size_t after = end + 1; after < text.size() && IsDigit(text[after]); ++after)
-            if (text[after] != '0')
-                return false;
-    return true;
+    tally.Histogram = histogram;
 }
 
 } // namespace
 
-std::string WhyNotPresent(TBytes bytes, std::int32_t amount) {
-    if (std::string packed = PackedBySignature(bytes); !packed.empty())
+std::string WhyNotPresent(const TByteSource& source, std::int32_t amount) {
+    // Each window with the bytes around it that a place's checks read: a form's places are
+    // counted in the window they start in, so a place across two windows is counted once.
+    TSourceWindows windows(source, TextContext);
+    if (std::string packed = PackedBySignature(windows.Held()); !packed.empty())
         return packed;
-    if (bytes.empty())
+    const std::uint64_t size = windows.SaveSize();
+    if (size == 0)
         return {};
+    // The save's first bytes, which the buffer holds no longer once the pass moves on.
+    std::array<std::uint8_t, PackedHeadSize> head{};
+    const std::size_t headSize = std::min(windows.Held().size(), head.size());
+    std::copy_n(windows.Held().begin(), headSize, head.begin());
 
     // The one pass: the byte values' histogram and every form's places together.
     const TPatterns patterns = PatternsOf(amount);
-    TByteCounts histogram{};
-    std::array<std::size_t, FormCount> counts{};
-    const std::size_t size = bytes.size();
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), size);
-    for (std::size_t at = 0; at < size; ++at) {
-        ++histogram[bytes[at]];
-        for (unsigned forms = patterns.StartingWith[bytes[at]]; forms != 0; forms &= forms - 1) {
-            const int form = std::countr_zero(forms);
-            const TPattern& pattern = patterns.Of[form];
-            if (Matches(pattern, bytes, at) &&
-                (form != Text || StandsAlone(text, at, pattern.Size, amount < 0)))
-                ++counts[form];
+    TTally tally;
+    do {
+        const TBytes held = windows.Held();
+        // Places whose fraction's zeros ran on past the bytes held: the bytes read now tell.
+        if (tally.AwaitingZeros != 0) {
+            const std::string_view text(reinterpret_cast<const char*>(held.data()), held.size());
+            Tell(ZerosOnly(text, windows.ReadFrom(), windows.HeldToTheEnd()),
+                 std::exchange(tally.AwaitingZeros, 0), tally);
         }
-    }
+        CountPlaces(patterns, held, windows.WindowFrom(), windows.WindowTo(),
+                    windows.HeldToTheEnd(), amount < 0, tally);
+    } while (windows.Next());
+    const TByteCounts& histogram = tally.Histogram;
+    auto& counts = tally.Counts;
 
-    if (std::string packed = PackedByItsBytes(bytes, histogram); !packed.empty())
+    if (std::string packed = PackedByItsBytes(std::span(head).first(headSize), size, histogram);
+        !packed.empty())
         return packed;
 
     // A wider form holds the narrower ones at its end: an 8-byte big-endian number is a
@@ -255,7 +238,7 @@ std::string WhyNotPresent(TBytes bytes, std::int32_t amount) {
     }
 
     std::size_t told = 0, toTell = 0;
-    for (std::size_t count : counts)
+    for (std::uint64_t count : counts)
         toTell += count != 0;
     if (toTell == 0)
         return {};
@@ -270,6 +253,10 @@ std::string WhyNotPresent(TBytes bytes, std::int32_t amount) {
         ++told;
     }
     return reason + "; this program changes 4-byte whole numbers only.";
+}
+
+std::string WhyNotPresent(TBytes bytes, std::int32_t amount) {
+    return WhyNotPresent(TSpanSource(bytes), amount);
 }
 
 } // namespace moneypatch

@@ -1,14 +1,16 @@
 // Why an amount may not be in a save as a 4-byte whole number: what the save itself shows.
 #pragma once
 
+#include "ByteSource.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace moneypatch {
 
-// Looks once over `bytes`, in which `amount` was not found as a 4-byte little-endian whole
-// number, for what may explain it, and returns the first reason of these as a sentence:
+// Looks once over the save in `source`, in which `amount` was not found as a 4-byte little-endian
+// whole number, for what may explain it, and returns the first reason of these as a sentence:
 // - a save packed by a compressor or archiver, by its signature at the start (gzip, zlib, bzip2,
 //   zstd, xz, lz4, zip, 7z): "This save is compressed (gzip): the money in it cannot be seen
 //   until the game unpacks it.";
@@ -19,7 +21,11 @@ namespace moneypatch {
 //   number, as a 4-byte or 8-byte big-endian number, or as a 4-byte or 8-byte
 //   floating-point number, of either byte order where both can be ("500 is in this save as
 //   text in 2 places; this program changes 4-byte whole numbers only.").
-// Returns nothing when the save shows no reason. The bytes are neither copied nor changed.
+// Returns nothing when the save shows no reason. The save is read a window at a time into one
+// buffer of about SourceWindow bytes, each byte once, and never changed.
+std::string WhyNotPresent(const TByteSource& source, std::int32_t amount);
+
+// The same over bytes in memory.
 std::string WhyNotPresent(std::span<const std::uint8_t> bytes, std::int32_t amount);
 
 } // namespace moneypatch

@@ -53,9 +53,9 @@ std::string Packed(std::string_view kind, bool archive) {
 }
 
 // Bits per byte of the byte values' distribution.
-double Entropy(const TByteCounts& histogram, std::size_t size) {
+double Entropy(const TByteCounts& histogram, std::uint64_t size) {
     double sum = 0;
-    for (std::size_t count : histogram)
+    for (std::uint64_t count : histogram)
         if (count != 0)
             sum += static_cast<double>(count) * std::log2(static_cast<double>(count));
     const auto n = static_cast<double>(size);
@@ -86,12 +86,11 @@ std::string PackedBySignature(TBytes bytes) {
     return {};
 }
 
-std::string PackedByItsBytes(TBytes bytes, const TByteCounts& counts) {
-    if (bytes.empty())
+std::string PackedByItsBytes(TBytes head, std::uint64_t size, const TByteCounts& counts) {
+    if (size == 0)
         return {};
-    const std::size_t size = bytes.size();
     const double entropy = Entropy(counts, size);
-    if (IsZlibHeader(bytes) && size >= ZlibMinimumSize && entropy >= ZlibMinimumEntropy)
+    if (IsZlibHeader(head) && size >= ZlibMinimumSize && entropy >= ZlibMinimumEntropy)
         return Packed("zlib", false);
     if (size >= ThroughoutMinimumSize && entropy >= ThroughoutMinimumEntropy)
         return "The bytes of this save look compressed or encrypted throughout, so the money "

@@ -1,81 +1,18 @@
 // The reasons a save gives for an amount that is not in it as a 4-byte whole number: packed
 // saves by their signatures, bytes that look compressed throughout, and the amount's other
-// forms, each counted where it stands.
+// forms, each counted where it stands, also across the windows a save is read in.
 #include "AbsentAmount.h"
+#include "AbsentAmountSaves.h"
 
-#include <bit>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <random>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 using namespace moneypatch;
-using Bytes = std::vector<std::uint8_t>;
+using namespace moneypatch::testsaves;
 
 namespace {
-
-// Bytes like a save's records: names and small counts, holding none of the amounts below in
-// any form.
-Bytes Records(std::size_t size) {
-    const std::string record = "Knight\x01\x02\x03\x04\x05\x06\x07\x08Bramble Court\x10\x11\x12";
-    Bytes bytes(size);
-    for (std::size_t k = 0; k < size; ++k)
-        bytes[k] = static_cast<std::uint8_t>(record[k % record.size()]);
-    return bytes;
-}
-
-// Bytes from a fixed-seed generator, the same on every system.
-Bytes Random(std::size_t size, std::uint32_t seed = 2024) {
-    std::mt19937 generator(seed);
-    Bytes bytes(size);
-    for (auto& byte : bytes)
-        byte = static_cast<std::uint8_t>(generator() >> 24);
-    return bytes;
-}
-
-Bytes Text(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
-
-template <typename T> Bytes LittleEndian(T value) {
-    Bytes bytes;
-    auto bits = static_cast<std::uint64_t>(value);
-    for (std::size_t k = 0; k < sizeof(T); ++k, bits >>= 8)
-        bytes.push_back(static_cast<std::uint8_t>(bits));
-    return bytes;
-}
-
-template <typename T> Bytes BigEndian(T value) {
-    Bytes bytes = LittleEndian(value);
-    return Bytes(bytes.rbegin(), bytes.rend());
-}
-
-Bytes FloatBits(float value) {
-    return LittleEndian(std::bit_cast<std::uint32_t>(value));
-}
-Bytes DoubleBits(double value) {
-    return LittleEndian(std::bit_cast<std::uint64_t>(value));
-}
-Bytes Reversed(Bytes bytes) {
-    return Bytes(bytes.rbegin(), bytes.rend());
-}
-
-// Each part between records, as a save keeps its fields.
-Bytes Save(std::initializer_list<Bytes> parts) {
-    Bytes save = Records(40);
-    for (const Bytes& part : parts) {
-        save.insert(save.end(), part.begin(), part.end());
-        const Bytes gap = Records(40);
-        save.insert(save.end(), gap.begin(), gap.end());
-    }
-    return save;
-}
-
-// A signature and what follows it.
-Bytes Starting(Bytes start, const Bytes& rest) {
-    start.insert(start.end(), rest.begin(), rest.end());
-    return start;
-}
 
 // 64 KiB of 16 byte values, among them F4 and 01: 500's two bytes meet by chance everywhere.
 Bytes SixteenValues() {
@@ -91,38 +28,6 @@ Bytes EveryValue(std::size_t times) {
     for (std::size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<std::uint8_t>(k);
     return bytes;
-}
-
-std::string Only(std::string_view form) {
-    return "500 is in this save " + std::string(form) +
-           "; this program changes 4-byte whole numbers only.";
-}
-
-const std::string Throughout = "The bytes of this save look compressed or encrypted throughout, "
-                               "so the money cannot be found in them.";
-
-std::string Compressed(std::string_view kind) {
-    return "This save is compressed (" + std::string(kind) +
-           "): the money in it cannot be seen until the game unpacks it.";
-}
-std::string Archive(std::string_view kind) {
-    return "This save is an archive (" + std::string(kind) +
-           "): the money in it cannot be seen until the game unpacks it.";
-}
-
-// What groups the digits of a number copied from a formatted page, in UTF-8.
-const std::string NoBreakSpace = "\xC2\xA0", NarrowNoBreakSpace = "\xE2\x80\xAF",
-                  RightQuote = "\xE2\x80\x99";
-
-struct TAbsentCase {
-    const char* Name;
-    std::int32_t Amount;
-    Bytes Save;
-    std::string Reason;
-};
-
-void PrintTo(const TAbsentCase& c, std::ostream* os) {
-    *os << c.Name;
 }
 
 const TAbsentCase AbsentCases[] = {
@@ -228,6 +133,172 @@ TEST_P(AbsentAmount, TellsWhatTheSaveShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, AbsentAmount, testing::ValuesIn(AbsentCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Digits grouped by a 3-byte separator, six groups of a number before the one that follows.
+const std::string SixGroups = "1" + RightQuote + "234" + RightQuote + "567" + RightQuote + "890" +
+                              RightQuote + "123" + RightQuote + "456" + RightQuote;
+
+struct TEdgeCase {
+    const char* Name;
+    std::int32_t Amount;
+    std::size_t At; // where `Part` starts, among records
+    Bytes Part;
+    std::string Reason;
+    std::size_t After = 2 * SourceWindow + 333; // the records after it
+};
+
+void PrintTo(const TEdgeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Each form, and each of the text's checks of what stands around it, at a window's edge: what
+// a place needs of the bytes on the far side of the edge is there, and a place across the edge
+// is counted once.
+const TEdgeCase EdgeCases[] = {
+    {"TextAcrossTheEdge", 500, SourceWindow - 1, Text("500"), Only("as text in 1 place")},
+    {"TextAcrossTheEdgeByTwo", 500, SourceWindow - 2, Text("500"), Only("as text in 1 place")},
+    {"TextStartingAtTheEdge", 500, SourceWindow, Text("500"), Only("as text in 1 place")},
+    {"TextAcrossTheSecondEdge", 500, 2 * SourceWindow - 2, Text("500"), Only("as text in 1 place")},
+    {"LongestTextAcrossTheEdge", INT32_MIN, SourceWindow - 5, Text("-2147483648"),
+     "-2147483648 is in this save as text in 1 place; this program changes 4-byte whole numbers "
+     "only."},
+    {"TextBeforeADigitAcrossTheEdge", 500, SourceWindow - 3, Text("5001"), ""},
+    {"TextAfterADigitAcrossTheEdge", 500, SourceWindow - 1, Text("1500"), ""},
+    {"TextAfterAMinusAcrossTheEdge", 500, SourceWindow - 1, Text("-500"), ""},
+    {"FractionAfterTheEdge", 500, SourceWindow - 3, Text("500.25"), ""},
+    {"FractionBeforeTheEdge", 500, SourceWindow - 2, Text("3.500"), ""},
+    {"CentsAcrossTheEdge", 500, SourceWindow - 4, Text("500.0005"), ""},
+    {"ZeroCentsOnPastTheNextWindow", 500, SourceWindow - 2, LongZeroCents(";"),
+     Only("as text in 1 place")},
+    {"ZeroCentsOnToTheEnd", 500, SourceWindow - 2, LongZeroCents(""), Only("as text in 1 place"),
+     0},
+    {"CentsAfterZerosPastTheNextWindow", 500, SourceWindow - 2, LongZeroCents("1"), ""},
+    {"GroupAcrossTheEdge", 500, SourceWindow - 2, Text("1,500"), ""},
+    {"FirstGroupAcrossTheEdge", 500, SourceWindow - 3, Text("500,000"), ""},
+    // The number's first group far behind the edge, and the eighth group that makes a list.
+    {"LastOfSevenGroupsAtTheEdge", 500, SourceWindow - SixGroups.size(), Text(SixGroups + "500"),
+     ""},
+    {"LastOfEightGroupsAtTheEdge", 500, SourceWindow - SixGroups.size() - 6,
+     Text(SixGroups + "789" + RightQuote + "500"), Only("as text in 1 place")},
+    {"GroupAfterAFirstTooLongAtTheEdge", 500, SourceWindow - SixGroups.size() - 3,
+     Text("234" + SixGroups + "500"), Only("as text in 1 place")},
+    {"FirstOfEightGroupsAtTheEdge", 500, SourceWindow - 3, Text("500 000 000 000 000 000 000 000"),
+     Only("as text in 1 place")},
+    {"ListAcrossTheEdge", 500, SourceWindow - 10, Text("500,500,500,500,500,500,500,500"),
+     Only("as text in 8 places")},
+    {"TwoBytesAcrossTheEdge", 500, SourceWindow - 1, LittleEndian<std::uint16_t>(500),
+     Only("as a 2-byte number in 1 place")},
+    {"TwoBytesBigEndianAcrossTheEdge", 500, SourceWindow - 1, BigEndian<std::uint16_t>(500),
+     Only("as a 2-byte big-endian number in 1 place")},
+    {"FourBytesBigEndianAcrossTheEdge", 500, SourceWindow - 2, BigEndian<std::uint32_t>(500),
+     Only("as a 4-byte big-endian number in 1 place")},
+    {"EightBytesBigEndianAcrossTheEdge", 500, SourceWindow - 5, BigEndian<std::uint64_t>(500),
+     Only("as an 8-byte big-endian number in 1 place")},
+    {"FloatAcrossTheEdge", 500, SourceWindow - 3, FloatBits(500),
+     Only("as a 4-byte floating-point number in 1 place")},
+    {"FloatBigEndianAcrossTheEdge", 500, SourceWindow - 1, Reversed(FloatBits(500)),
+     Only("as a 4-byte big-endian floating-point number in 1 place")},
+    {"DoubleAcrossTheEdge", 500, SourceWindow - 7, DoubleBits(500),
+     Only("as an 8-byte floating-point number in 1 place")},
+    {"DoubleBigEndianAcrossTheEdge", 500, SourceWindow - 1, Reversed(DoubleBits(500)),
+     Only("as an 8-byte big-endian floating-point number in 1 place")},
+};
+
+class AbsentAmountAtAWindowEdge : public testing::TestWithParam<TEdgeCase> {};
+
+TEST_P(AbsentAmountAtAWindowEdge, TellsWhatTheWholeSaveShows) {
+    const TEdgeCase& c = GetParam();
+    const Bytes save = Across(c.At, c.Part, c.After);
+    EXPECT_EQ(WhyNotPresent(TSpanSource(save), c.Amount), c.Reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, AbsentAmountAtAWindowEdge, testing::ValuesIn(EdgeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A save of several windows, made when its case runs.
+struct TSaveCase {
+    const char* Name;
+    std::int32_t Amount;
+    Bytes (*Save)();
+    std::string Reason;
+};
+
+void PrintTo(const TSaveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+Bytes LongZlibStream() {
+    return Starting({0x78, 0x9C}, Random(4 * SourceWindow));
+}
+Bytes LongGzipSave() {
+    return Starting({0x1F, 0x8B, 0x08}, Records(4 * SourceWindow));
+}
+
+// What only the whole save tells: its entropy, how often two bytes meet by chance in it, and
+// its first bytes.
+const TSaveCase WholeSaveCases[] = {
+    {"EntropyOfTheWholeSave", 500, ValuesBandedByWindow, Throughout},
+    {"TwoBytesByChanceOverTheWholeSave", 500, TwoBytesOnceAmongMany, ""},
+    {"ZlibHeaderOfALongStream", 500, LongZlibStream, Compressed("zlib")},
+    {"GzipOfALongSave", 500, LongGzipSave, Compressed("gzip")},
+};
+
+class AbsentAmountOverWindows : public testing::TestWithParam<TSaveCase> {};
+
+TEST_P(AbsentAmountOverWindows, TellsWhatTheWholeSaveShows) {
+    EXPECT_EQ(WhyNotPresent(TSpanSource(GetParam().Save()), GetParam().Amount), GetParam().Reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, AbsentAmountOverWindows, testing::ValuesIn(WholeSaveCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Bytes in memory as a source that keeps count of what is read from it.
+class TCountingSource final : public TByteSource {
+public:
+    explicit TCountingSource(const Bytes& bytes) : Source(bytes), SaveSize(bytes.size()) {}
+
+    std::uint64_t Size() const override { return SaveSize; }
+    void ReadAt(std::span<std::uint8_t> into, std::uint64_t offset) const override {
+        if (offset > SaveSize || into.size() > SaveSize - offset)
+            throw std::out_of_range("read past the end of the save");
+        Largest = std::max(Largest, into.size());
+        Total += into.size();
+        Source.ReadAt(into, offset);
+    }
+
+    mutable std::size_t Largest = 0, Total = 0;
+
+private:
+    TSpanSource Source;
+    std::size_t SaveSize;
+};
+
+const TSaveCase ReadCases[] = {
+    {"Empty", 500, [] { return Bytes(); }, ""},
+    {"LessThanAWindow", 500, [] { return Save({Text("500")}); }, Only("as text in 1 place")},
+    {"OneWindow", 500, [] { return Records(SourceWindow); }, ""},
+    {"OneWindowAndAByte", 500, [] { return Records(SourceWindow + 1); }, ""},
+    {"SeveralWindows", 500, [] { return Across(SourceWindow - 1, Text("500"), 3 * SourceWindow); },
+     Only("as text in 1 place")},
+    {"ZeroCentsOnPastTheNextWindow", 500,
+     [] { return Across(SourceWindow - 2, LongZeroCents(";"), SourceWindow); },
+     Only("as text in 1 place")},
+};
+
+class AbsentAmountReads : public testing::TestWithParam<TSaveCase> {};
+
+// The save is read about once, a window at a time (with a few bytes more for the edges).
+TEST_P(AbsentAmountReads, TheSaveOnceAWindowAtATime) {
+    const Bytes save = GetParam().Save();
+    const TCountingSource source(save);
+    EXPECT_EQ(WhyNotPresent(source, GetParam().Amount), GetParam().Reason);
+    EXPECT_LE(source.Largest, SourceWindow + SourceWindow / 16);
+    EXPECT_GE(source.Total, save.size());
+    EXPECT_LE(source.Total, save.size() + save.size() / 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, AbsentAmountReads, testing::ValuesIn(ReadCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
