@@ -7,6 +7,7 @@
 #include "FileImage.h"
 #include "MoneyPlaces.h"
 #include "ParseMoneyAmount.h"
+#include "PatchFileImage.h"
 #include "PlacesLine.h"
 
 using namespace components;
@@ -91,7 +92,7 @@ void TForm1::Button3Click() {
     {
         TBusyCursor busy;
         LoadSave(image, path);
-        tooMany = TooManyPlaces(image.Bytes(), amount);
+        tooMany = TooManyPlaces(TImageSource(image), amount);
     }
     // Far more places than money takes: nothing is written until the player says what to do.
     std::optional<TOlderCopy> older;

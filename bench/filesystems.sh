@@ -58,8 +58,9 @@ for kind in "${kinds[@]}"; do
         cp "$work/pristine-$size.sav" "$pristine"
         # Every run saves a file of its own, all written and synced in one batch and last
         # changed more than two seconds before the first run, as a save the game wrote earlier:
-        # a file changed just before its load is read again before it is saved over. The runs
-        # then follow one another, as on a machine in use (see "Memory" in docs/speed.md).
+        # a file changed just before its load is read again before it is saved over. Each run,
+        # of every command, follows a pause of three seconds, so that none is timed on memory
+        # the one before it left warm (see "Memory" in docs/speed.md).
         for run in $(seq 0 "$runs"); do
             cp --reflink=never "$pristine" "$mnt/save-$run.sav"
         done
@@ -69,11 +70,11 @@ for kind in "${kinds[@]}"; do
         # The load alone, for what the save costs beyond it: a dry run reads and searches the file
         # into memory as the save does, and writes nothing.
         hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-load.json" \
-            "$moneypatch -n --all 500 $mnt/save-{run}.sav" >/dev/null
+            --prepare "sleep 3" "$moneypatch -n --all 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --runs 1 -P run 1 "$runs" --export-json "$work/$kind-$size-save.json" \
-            "$moneypatch --all 500 $mnt/save-{run}.sav" >/dev/null
+            --prepare "sleep 3" "$moneypatch --all 500 $mnt/save-{run}.sav" >/dev/null
         hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$kind-$size-cp.json" \
-            --prepare "rm -f $mnt/copy.sav && sync" \
+            --prepare "rm -f $mnt/copy.sav && sync && sleep 3" \
             "cp --reflink=never $pristine $mnt/copy.sav && sync $mnt/copy.sav" >/dev/null
         rm -f "$mnt"/save-*.sav "$mnt/copy.sav" "$pristine"
         python3 - "$work/$kind-$size"-{save,cp,load}.json "$kind" "$size" <<'PY'

@@ -47,12 +47,12 @@ void Tell(const TCommandLine& commandLine, std::string_view message) {
 // Returns the backup's path, empty when none was made.
 std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
                        std::int32_t amount, std::int32_t value,
-                       std::span<const TOlderSave> olderSaves) {
+                       std::span<const TOlderSource> olderSaves) {
     if (commandLine.Backup == TBackupControl::None || amount == value ||
-        !WouldReplace(image.Bytes(), amount, olderSaves))
+        !WouldReplace(TImageSource(image), amount, olderSaves))
         return {};
     std::string backup = BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix);
-    WriteBackup(commandLine.Path, backup, image.Bytes(), image.Loaded());
+    WriteBackup(commandLine.Path, backup, image);
     return backup;
 }
 
@@ -97,11 +97,11 @@ std::int32_t ReadAmount(const TCommandLine& commandLine, const std::string& text
 // dry run only looks, and lists them.
 void RefuseTooManyPlaces(const TCommandLine& commandLine, const TFileImage& image,
                          std::int32_t amount, std::int32_t value,
-                         std::span<const TOlderSave> olderSaves = {}) {
+                         std::span<const TOlderSource> olderSaves = {}) {
     if (commandLine.All || commandLine.DryRun || NarrowsToTheMoney(amount, olderSaves))
         return;
     const std::optional<std::size_t> places =
-        TooManyPlaces(image.Bytes(), amount, value, olderSaves);
+        TooManyPlaces(TImageSource(image), amount, value, olderSaves);
     if (!places)
         return;
     std::string reason =
@@ -129,7 +129,7 @@ void TellWhyNotPresent(const TCommandLine& commandLine, const TFileImage& image,
                        std::int32_t amount) {
     if (commandLine.Quiet)
         return;
-    if (const std::string why = WhyNotPresent(image.Bytes(), amount); !why.empty())
+    if (const std::string why = WhyNotPresent(TImageSource(image), amount); !why.empty())
         Complain(why);
 }
 
@@ -204,11 +204,14 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
     TFileImage image;
     Load(image, commandLine.Path);
     std::vector<TFileImage> olderImages(commandLine.OlderSaves.size());
-    std::vector<TOlderSave> olderSaves;
-    for (std::size_t i = 0; i < olderImages.size(); ++i) {
+    std::vector<TImageSource> olderSources;
+    std::vector<TOlderSource> olderSaves;
+    for (std::size_t i = 0; i < olderImages.size(); ++i)
         Load(olderImages[i], commandLine.OlderSaves[i].Path, "the older copy given to --in");
-        olderSaves.push_back({olderImages[i].Bytes(), olderAmounts[i]});
-    }
+    for (std::size_t i = 0; i < olderImages.size(); ++i)
+        olderSources.emplace_back(olderImages[i]);
+    for (std::size_t i = 0; i < olderImages.size(); ++i)
+        olderSaves.push_back({&olderSources[i], olderAmounts[i]});
 
     RefuseTooManyPlaces(commandLine, image, amount, value, olderSaves);
     std::string backup;
@@ -225,11 +228,18 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
     };
     if (listed)
         Print(AmountLine(amount, commandLine.ValueText ? std::optional(value) : std::nullopt));
-    const TPatchReport report =
-        printedAsFound
-            ? PatchMoneyNarrowedHandingOver(image.Bytes(), amount, olderSaves, printBatch, value)
-            : PatchMoneyNarrowed(image.Bytes(), amount, olderSaves,
-                                 listed ? TOffsets::Listed : TOffsets::Counted, value);
+    std::vector<std::uint32_t> replacedOffsets;
+    TPatchReport report = PatchImage(
+        image, amount, olderSaves,
+        [&](std::span<const std::uint32_t> batch) {
+            if (printedAsFound)
+                printBatch(batch);
+            else if (listed)
+                replacedOffsets.insert(replacedOffsets.end(), batch.begin(), batch.end());
+            return true;
+        },
+        value);
+    report.ReplacedOffsets = std::move(replacedOffsets);
     if (!commandLine.DryRun)
         Save(image, commandLine.Path, backup);
 

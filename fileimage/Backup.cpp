@@ -16,7 +16,8 @@ namespace {
 const char* const SBackupError = "Cannot create backup file %s: the save was not changed";
 
 void WriteBackup(const std::string& savePath, const std::string& backupPath,
-                 std::span<const std::uint8_t> originalBytes, const TLoadedFile* loaded) {
+                 const TFileImage& image) {
+    const TLoadedFile* loaded = image.Loaded();
     // Beside the save, in the one folder both are reached through: a folder swapped for a
     // link meanwhile cannot send the backup, or take its metadata, from anywhere else.
     if (!SamePath(FolderOf(backupPath), FolderOf(savePath)) || NameIn(backupPath).empty() ||
@@ -33,7 +34,7 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
         (loaded->State.Volume != state->Volume || loaded->State.Index != state->Index))
         BackupFailed(backupPath, std::string(SReasonChanged));
     try {
-        source->PutBackup(backupPath, originalBytes);
+        source->PutBackup(backupPath, image.LoadedContent(backupPath));
     } catch (const Exception& error) {
         BackupFailed(backupPath, error.Reason);
     }

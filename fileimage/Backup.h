@@ -5,21 +5,21 @@
 #include <span>
 #include <string>
 
-#include "LoadedFile.h"
+#include "FileImage.h"
 
 namespace moneypatch {
 
 // "Cannot create backup file %s: the save was not changed"
 extern const char* const SBackupError;
 
-// Writes `originalBytes`, the save at `savePath` as it was read, to `backupPath` beside it,
+// Writes the bytes of the save at `savePath` as `image` loaded them, its changes left out, to
+// `backupPath` beside it,
 // with what it may keep of the save (its owner, group and permission bits, its access list; on
 // Windows its hidden, system and archive marks), never more access for anyone. The bytes go to
 // a new file that replaces any older backup of that name only once it is complete and on
-// disk. `loaded`, when given, is the file the bytes were read from: a save that is another
-// file by now lends the backup nothing. Raises EFCreateError, naming the backup and why, when
-// it cannot be made.
+// disk. A save that is another file by now than the one loaded lends the backup nothing.
+// Raises EFCreateError, naming the backup and why, when it cannot be made.
 void WriteBackup(const std::string& savePath, const std::string& backupPath,
-                 std::span<const std::uint8_t> originalBytes, const TLoadedFile* loaded = nullptr);
+                 const TFileImage& image);
 
 } // namespace moneypatch

@@ -9,10 +9,6 @@
 
 namespace moneypatch {
 
-// Files are read in pieces this large, each hashed while the read has just brought it into
-// the cache.
-inline constexpr std::size_t HashedPiece = std::size_t{1} << 20;
-
 // Fed the bytes in order, in pieces of any size; gives the same value for the same bytes
 // however they were cut.
 class TContentHash {

@@ -1,50 +1,60 @@
-#include "ContentHash.h"
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
-#include "SystemFile.h"
-
-#include <algorithm>
+#include "ReadHashed.h"
 
 namespace moneypatch {
 
 void TFileImage::LoadFromFile(const std::string& path) {
-    Buffer.Allocate(0);
+    Source.reset();
+    Length = 0;
+    Runs.Clear();
     Known.reset();
     const std::int64_t started = ClockNow();
-    const std::unique_ptr<TSystemFile> file = OpenForLoad(path);
+    std::unique_ptr<TSystemFile> file = OpenForLoad(path);
     const std::optional<TFileState> state = file->State();
     if (!state)
         RaiseCannotOpen(path, LastSystemReason());
     if (state->Size > MaxImageSize)
         throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
 
-    const auto size = static_cast<std::size_t>(state->Size);
-    Buffer.Allocate(size);
-    const auto bytes = Buffer.Bytes();
-    TContentHash hash;
-    const auto failed = [&](std::string reason) {
-        Buffer.Allocate(0);
-        throw EReadError(std::string(SReadError), std::move(reason));
-    };
-    for (std::size_t at = 0; at < size; at += HashedPiece) {
-        const auto piece = bytes.subspan(at, std::min(HashedPiece, size - at));
-        const std::optional<std::size_t> got = file->ReadAt(piece, static_cast<std::int64_t>(at));
-        if (!got)
-            failed(LastSystemReason());
-        // A file that came up short has no one true image.
-        if (*got != piece.size())
-            failed(std::string(SReasonResized));
-        hash.Add(piece);
-    }
-    // Nor has one that grew while it was read.
-    std::uint8_t extra = 0;
-    const std::optional<std::size_t> more = file->ReadAt({&extra, 1}, state->Size);
-    if (!more)
-        failed(LastSystemReason());
-    if (*more != 0)
-        failed(std::string(SReasonResized));
-    Known = TLoadedFile{path, *state, started, hash.Value()};
+    const TReadResult read = ReadHashed(*file, state->Size);
+    // A file that came up short, or grew while it was read, has no one true image.
+    if (read.Outcome == TReadOutcome::Failed)
+        throw EReadError(std::string(SReadError), LastSystemReason());
+    if (read.Outcome == TReadOutcome::OtherSize)
+        throw EReadError(std::string(SReadError), std::string(SReasonResized));
+    if (!file->LetOthersWrite())
+        throw EReadError(std::string(SReadError), LastSystemReason());
+    Source = std::move(file);
+    Length = state->Size;
+    Known = TLoadedFile{path, *state, started, read.Hash};
+}
+
+void TFileImage::ReadAt(std::span<std::uint8_t> into, std::int64_t offset) const {
+    if (into.empty())
+        return;
+    const std::optional<std::size_t> got =
+        Source ? Source->ReadAt(into, offset) : std::optional<std::size_t>();
+    if (!got)
+        throw EReadError(std::string(SReadError), LastSystemReason());
+    if (*got != into.size())
+        throw EReadError(std::string(SReadError), std::string(SReasonResized));
+    Runs.Overlay(into, offset);
+}
+
+void TFileImage::Change(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    Runs.Put(offset, bytes);
+}
+
+TImageContent TFileImage::Content(const std::string& path) const {
+    TImageContent content = LoadedContent(path);
+    content.Changes = &Runs;
+    return content;
+}
+
+TImageContent TFileImage::LoadedContent(const std::string& path) const {
+    return {Source.get(), Loaded(), Length, nullptr, path};
 }
 
 } // namespace moneypatch

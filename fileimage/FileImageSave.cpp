@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
+#include "ReadHashed.h"
 #include "SaveTarget.h"
 #include "WriteIntoOriginal.h"
 
@@ -26,19 +27,66 @@ namespace {
 //   user, the new file cannot be given the original's owner, mode, attributes or flags, or
 //   the rename over the original is refused.
 void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileState& state,
-                      std::span<const std::uint8_t> bytes, const TLoadedFile* known,
-                      const std::string& path) {
+                      const TImageContent& content, bool loadedHere) {
     const TRouteFacts facts = target.RouteFacts();
     const bool newFileMayStandIn =
         facts.Links == 1 && !facts.LinksUntold && !facts.HeldAgainstRename && !facts.TargetUnnamed;
-    if (newFileMayStandIn && target.ReplaceThroughNewFile(bytes) == TNewFileOutcome::Done)
+    if (newFileMayStandIn && target.ReplaceThroughNewFile(content) == TNewFileOutcome::Done)
         return;
-    // The whole file is read to find the changed runs: it must be the one loaded, whatever its
-    // times said.
-    const std::optional<std::uint64_t> expected =
-        known ? std::optional<std::uint64_t>(known->Hash) : std::nullopt;
-    if (!WriteIntoOriginal(original, static_cast<std::size_t>(state.Size), bytes, expected))
-        RaiseCannotCreate(path, std::string(SReasonChanged));
+    // The file the image was loaded from, found unchanged: only the changed runs are written.
+    // Any other file is compared whole with the image.
+    const bool written =
+        loadedHere ? WritePlan(original, static_cast<std::size_t>(state.Size), content,
+                               PlanRunsWrite(original, content))
+                   : WriteIntoOriginal(original, static_cast<std::size_t>(state.Size), content);
+    if (!written)
+        RaiseCannotCreate(content.Path, std::string(SReasonChanged));
+}
+
+// The fingerprint of the image's bytes, changes and all: what the file holds once saved.
+// Nothing when the source no longer reads back at its size: the save then finds it changed.
+std::optional<std::uint64_t> HashOfContent(const TImageContent& content) {
+    if (!content.Source)
+        return ContentHashOf({});
+    if (content.Changes->Empty())
+        return content.Loaded->Hash;
+    TContentHash hash;
+    const TReadResult read = ReadHashed(*content.Source, content.Size, [&](auto piece, auto at) {
+        content.Changes->Overlay(piece, at);
+        hash.Add(piece);
+    });
+    if (read.Outcome != TReadOutcome::Whole)
+        return std::nullopt;
+    return hash.Value();
+}
+
+bool SameFile(const TSystemFile& file, const TFileState& state) {
+    const std::optional<TFileState> its = file.State();
+    return its && its->Volume == state.Volume && its->Index == state.Index;
+}
+
+void SaveTo(TSaveTarget& target, const TImageContent& content, bool loadedHere) {
+    const std::string& path = content.Path;
+    if (TSystemFile* original = target.Original()) {
+        const std::optional<TFileState> state = original->State();
+        if (!state)
+            RaiseCannotCreate(path, LastSystemReason());
+        if (loadedHere && !StillAsKnown(*original, *state, *content.Loaded))
+            RaiseCannotCreate(path, std::string(SReasonChanged));
+        SaveOverOriginal(target, *original, *state, content, loadedHere);
+        return;
+    }
+    // A file the image was loaded from that is gone now was deleted or renamed away by
+    // someone else: writing the old image back would bring back what they removed.
+    if (loadedHere)
+        RaiseCannotCreate(path, std::string(SReasonGone));
+    const TNewFileOutcome made = target.CreateNewFile(content);
+    if (made == TNewFileOutcome::NameTaken)
+        RaiseCannotCreate(path, std::string(SReasonNewName));
+    // Each system raises itself where no file could be made; anything but a file made is
+    // still never taken for one.
+    if (made != TNewFileOutcome::Done)
+        RaiseCannotCreate(path, LastSystemReason());
 }
 
 } // namespace
@@ -47,35 +95,22 @@ void TFileImage::SaveToFile(const std::string& path) const {
     const std::int64_t started = ClockNow();
     const bool loadedHere = Known && Known->Path == path;
     const std::unique_ptr<TSaveTarget> target = OpenSaveTarget(path);
-    const std::span<const std::uint8_t> bytes = Buffer.Bytes();
+    const TImageContent content = Content(path);
+    // What the file will hold, read before the save changes what the source reads as.
+    const std::optional<std::uint64_t> savedHash = HashOfContent(content);
+    SaveTo(*target, content, loadedHere);
 
-    if (TSystemFile* original = target->Original()) {
-        const std::optional<TFileState> state = original->State();
-        if (!state)
-            RaiseCannotCreate(path, LastSystemReason());
-        if (loadedHere && !StillAsKnown(*original, *state, *Known))
-            RaiseCannotCreate(path, std::string(SReasonChanged));
-        SaveOverOriginal(*target, *original, *state, bytes, loadedHere ? &*Known : nullptr, path);
+    // The image is now the file it saved, read from there from now on. The file holds this
+    // image: a later save over it is no lost update, also once the image has changed again.
+    std::unique_ptr<TSystemFile> saved = target->OpenSavedForReading();
+    const std::optional<TFileState> now = target->CloseAndReadState();
+    if (now && saved && savedHash && SameFile(*saved, *now)) {
+        Source = std::move(saved);
+        Runs.Clear();
+        Known = TLoadedFile{path, *now, started, *savedHash};
     } else {
-        // A file the image was loaded from that is gone now was deleted or renamed away by
-        // someone else: writing the old image back would bring back what they removed.
-        if (loadedHere)
-            RaiseCannotCreate(path, std::string(SReasonGone));
-        const TNewFileOutcome made = target->CreateNewFile(bytes);
-        if (made == TNewFileOutcome::NameTaken)
-            RaiseCannotCreate(path, std::string(SReasonNewName));
-        // Each system raises itself where no file could be made; anything but a file made is
-        // still never taken for one.
-        if (made != TNewFileOutcome::Done)
-            RaiseCannotCreate(path, LastSystemReason());
-    }
-
-    // The file now holds this image: a later save over it is no lost update, also once the
-    // image has changed again. The fingerprint comes from memory, with no second read.
-    if (const std::optional<TFileState> now = target->CloseAndReadState())
-        Known = TLoadedFile{path, *now, started, ContentHashOf(bytes)};
-    else
         Known.reset();
+    }
 }
 
 } // namespace moneypatch

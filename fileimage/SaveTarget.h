@@ -5,6 +5,7 @@
 // written once, in FileImageSave.cpp and Backup.cpp.
 #pragma once
 
+#include "ImageContent.h"
 #include "SystemFile.h"
 
 #include <cstdint>
@@ -45,17 +46,21 @@ public:
     virtual TSystemFile* Original() = 0;
     virtual TRouteFacts RouteFacts() const = 0;
 
-    // Writes `bytes` to a new file beside the original that takes on everything the original
+    // Writes `content` to a new file beside the original that takes on everything the original
     // is besides its bytes (owner, mode, attributes, access list, streams), syncs it and puts
     // it over the original in one rename. CannotStandIn when that cannot be done faithfully.
     // Raises EWriteError when the bytes cannot be written, EFCreateError on any other
     // failure; the original is then as it was (marked SaveMovedAside where it is whole but
     // could not be put back under its name).
-    virtual TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) = 0;
-    // Puts a new file holding `bytes` under the name, which held no file, never over one that
+    virtual TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) = 0;
+    // Puts a new file holding `content` under the name, which held no file, never over one that
     // appeared meanwhile: Done, or NameTaken. There is no original to fall back on, so a
     // folder that takes no new file raises, as ReplaceThroughNewFile does on any other failure.
-    virtual TNewFileOutcome CreateNewFile(std::span<const std::uint8_t> bytes) = 0;
+    virtual TNewFileOutcome CreateNewFile(const TImageContent& content) = 0;
+
+    // The file under the name now, open for reading with others free to write it; nothing
+    // when it cannot be opened.
+    virtual std::unique_ptr<TSystemFile> OpenSavedForReading() const = 0;
 
     // Lets go of the original and tells the state of the file under the name now, once its
     // times are final; nothing when it cannot be told.
@@ -75,11 +80,11 @@ public:
 
     // Which file the save is now.
     virtual std::optional<TFileState> State() const = 0;
-    // Writes `bytes` to a new file that takes on what it may of the save (never more access
+    // Writes `content` to a new file that takes on what it may of the save (never more access
     // for anyone), syncs it and puts it at `backupPath`, beside the save, replacing an older
     // backup only once it is complete. Raises an Exception whose reason says why when it
     // cannot be made; nothing is left behind.
-    virtual void PutBackup(const std::string& backupPath, std::span<const std::uint8_t> bytes) = 0;
+    virtual void PutBackup(const std::string& backupPath, const TImageContent& content) = 0;
 };
 
 // Nothing, with LastSystemReason telling why, when the save cannot be opened.

@@ -30,6 +30,15 @@ public:
     virtual bool Sync() = 0;
     // Which file it is, its size, times and links; nothing when the system cannot tell.
     virtual std::optional<TFileState> State() const = 0;
+    // Lets other programs write the file again once it has been read, keeping it open for
+    // reading.
+    virtual bool LetOthersWrite() = 0;
+    // Makes this empty file share all the blocks of `source`, a file of the same system;
+    // false where the file system cannot share them.
+    virtual bool CloneFrom(const TSystemFile& source) = 0;
+    // Copies the first `size` bytes of `source` into this empty file with the system moving
+    // them, never through the program's memory; false where it cannot.
+    virtual bool CopyFrom(const TSystemFile& source, std::int64_t size) = 0;
 };
 
 // Opens `path` (UTF-8) to load it: an ordinary file, for reading, with other programs kept

@@ -8,7 +8,7 @@
 namespace moneypatch {
 namespace {
 
-constexpr std::size_t CompareChunk = std::size_t{1} << 20;
+constexpr std::size_t CompareChunk = std::size_t{128} << 10;
 // Changes closer together than this go in one write: the same page costs no more to write
 // once than twice.
 constexpr std::size_t JoinGap = 4096;
@@ -25,18 +25,51 @@ bool ReadAllAt(const TSystemFile& file, std::span<std::uint8_t> buffer, std::siz
     return got && *got == buffer.size();
 }
 
+// The content's bytes at `at`: its source's, with the changes over them.
+bool ReadContentAt(const TImageContent& content, std::span<std::uint8_t> buffer, std::size_t at) {
+    if (!content.Source || !ReadAllAt(*content.Source, buffer, at))
+        return false;
+    if (content.Changes)
+        content.Changes->Overlay(buffer, static_cast<std::int64_t>(at));
+    return true;
+}
+
+// Adds to `runs` where `held`, the file's bytes from `at`, differ from `wanted`.
+void AddDifferences(std::vector<TRun>& runs, std::span<const std::uint8_t> held,
+                    std::span<const std::uint8_t> wanted, std::size_t at) {
+    for (std::size_t i = 0; i < held.size();) {
+        const auto differs = std::mismatch(held.begin() + i, held.end(), wanted.begin() + i);
+        if (differs.first == held.end())
+            break;
+        const auto first = static_cast<std::size_t>(differs.first - held.begin());
+        std::size_t end = first + 1;
+        while (end < held.size() && held[end] != wanted[end])
+            ++end;
+        AddChange(runs, at + first, at + end);
+        i = end;
+    }
+}
+
+// Appends the file's bytes [first, end) to `into`.
+bool Keep(const TSystemFile& file, std::vector<std::uint8_t>& into, std::size_t first,
+          std::size_t end) {
+    const std::size_t size = end - first;
+    into.resize(into.size() + size);
+    return ReadAllAt(file, std::span(into).last(size), first);
+}
+
 // Puts back the old bytes of the first `written` runs (the last of them perhaps written only
 // in part) and the file's old size, then syncs. Best effort: the save has failed already;
 // false when the file may keep some of the new bytes.
-bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const TInPlacePlan& plan,
-          std::size_t written) {
+bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t contentSize,
+          const TInPlacePlan& plan, std::size_t written) {
     // Nothing written and the size as it was: only the sync failed, over the old bytes.
-    if (written == 0 && fileSize == imageSize)
+    if (written == 0 && fileSize == contentSize)
         return true;
     if (!plan.Restorable)
         return written == 0;
     bool restored = true;
-    const std::size_t common = std::min(fileSize, imageSize);
+    const std::size_t common = std::min(fileSize, contentSize);
     const std::span<const std::uint8_t> old(plan.OldBytes);
     std::size_t at = 0;
     for (std::size_t i = 0; i < plan.Runs.size(); ++i) {
@@ -48,62 +81,61 @@ bool Undo(TSystemFile& file, std::size_t fileSize, std::size_t imageSize, const 
             restored &= file.WriteAt(old.subspan(at, size), static_cast<std::int64_t>(run.First));
         at += size;
     }
-    if (fileSize > imageSize)
-        restored &= file.WriteAt(old.subspan(at), static_cast<std::int64_t>(imageSize));
+    if (fileSize > contentSize)
+        restored &= file.WriteAt(old.subspan(at), static_cast<std::int64_t>(contentSize));
     restored &= file.Resize(static_cast<std::int64_t>(fileSize));
     restored &= file.Sync();
     return restored;
 }
 
+// The content's bytes of each run, one after the other; false when they cannot be read.
+bool TakeNewBytes(const TImageContent& content, TInPlacePlan& plan) {
+    for (const TRun& run : plan.Runs) {
+        const std::size_t size = run.End - run.First;
+        plan.NewBytes.resize(plan.NewBytes.size() + size);
+        if (!ReadContentAt(content, std::span(plan.NewBytes).last(size), run.First))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
-                              std::span<const std::uint8_t> image,
-                              std::optional<std::uint64_t> expected) {
-    // A file that cannot be read back: the whole image as one run, which cannot be undone; and
-    // where the file was to be checked, one that cannot pass for the file loaded.
-    const TInPlacePlan whole{{{0, image.size()}}, {}, false, !expected};
+                              const TImageContent& content, std::optional<std::uint64_t> expected) {
+    const auto contentSize = static_cast<std::size_t>(content.Size);
+    // A file that cannot be read back: the whole content as one run, which cannot be undone;
+    // and where the file was to be checked, one that cannot pass for the file loaded.
+    TInPlacePlan whole{{{0, contentSize}}, {}, {}, false, !expected};
     TContentHash hash;
-    const std::size_t common = std::min(fileSize, image.size());
-    std::vector<std::uint8_t> chunk(std::min(common, CompareChunk));
+    const std::size_t common = std::min(fileSize, contentSize);
+    std::vector<std::uint8_t> held(std::min(common, CompareChunk));
+    std::vector<std::uint8_t> wanted(held.size());
     TInPlacePlan plan;
-    for (std::size_t at = 0; at < common; at += chunk.size()) {
-        const std::size_t size = std::min(chunk.size(), common - at);
-        const std::span<std::uint8_t> held(chunk.data(), size);
-        if (!ReadAllAt(file, held, at))
+    for (std::size_t at = 0; at < common; at += held.size()) {
+        const std::size_t size = std::min(held.size(), common - at);
+        const std::span<std::uint8_t> heldHere(held.data(), size);
+        const std::span<std::uint8_t> wantedHere(wanted.data(), size);
+        if (!ReadContentAt(content, wantedHere, at))
+            return {{}, {}, {}, false, false};
+        if (!ReadAllAt(file, heldHere, at))
             return whole;
         if (expected)
-            hash.Add(held);
-        const auto wanted = image.subspan(at, size);
-        for (std::size_t i = 0; i < size;) {
-            const auto differs = std::mismatch(held.begin() + i, held.end(), wanted.begin() + i);
-            if (differs.first == held.end())
-                break;
-            const auto first = static_cast<std::size_t>(differs.first - held.begin());
-            std::size_t end = first + 1;
-            while (end < size && held[end] != wanted[end])
-                ++end;
-            AddChange(plan.Runs, at + first, at + end);
-            i = end;
-        }
+            hash.Add(heldHere);
+        AddDifferences(plan.Runs, heldHere, wantedHere, at);
     }
-    if (fileSize < image.size())
-        AddChange(plan.Runs, fileSize, image.size());
+    if (fileSize < contentSize)
+        AddChange(plan.Runs, fileSize, contentSize);
 
     // The old bytes are read again run by run: a joined run may span two chunks.
-    const auto keep = [&](std::size_t first, std::size_t end) {
-        const std::size_t size = end - first;
-        plan.OldBytes.resize(plan.OldBytes.size() + size);
-        return ReadAllAt(file, std::span(plan.OldBytes).last(size), first);
-    };
     for (const TRun& run : plan.Runs)
-        if (run.First < common && !keep(run.First, std::min(run.End, common)))
+        if (run.First < common && !Keep(file, plan.OldBytes, run.First, std::min(run.End, common)))
             return whole;
-    if (fileSize > image.size()) {
-        if (!keep(image.size(), fileSize))
+    if (fileSize > contentSize) {
+        if (!Keep(file, plan.OldBytes, contentSize, fileSize))
             return whole;
         if (expected)
-            hash.Add(std::span(plan.OldBytes).last(fileSize - image.size()));
+            hash.Add(std::span(plan.OldBytes).last(fileSize - contentSize));
     }
     // Nor may it have grown since its size was read.
     std::uint8_t extra = 0;
@@ -111,29 +143,71 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
         expected ? file.ReadAt({&extra, 1}, static_cast<std::int64_t>(fileSize)) : 0;
     plan.AsExpected = !expected || (more == 0 && hash.Value() == *expected);
     plan.Restorable = true;
+    if (!TakeNewBytes(content, plan))
+        return {{}, {}, {}, false, false};
     return plan;
 }
 
-bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, std::span<const std::uint8_t> image,
-                       std::optional<std::uint64_t> expected) {
-    const TInPlacePlan plan = PlanInPlaceWrite(file, fileSize, image, expected);
+TInPlacePlan PlanRunsWrite(const TSystemFile& file, const TImageContent& content) {
+    TInPlacePlan plan;
+    std::vector<std::uint8_t> held;
+    if (content.Changes)
+        for (const auto& [first, bytes] : content.Changes->All()) {
+            held.resize(bytes.size());
+            // A file open for writing only: the whole content, which cannot be undone.
+            if (!ReadAllAt(file, held, static_cast<std::size_t>(first)))
+                return {{{0, static_cast<std::size_t>(content.Size)}}, {}, {}, false, true};
+            AddDifferences(plan.Runs, held, bytes, static_cast<std::size_t>(first));
+        }
+    for (const TRun& run : plan.Runs)
+        if (!Keep(file, plan.OldBytes, run.First, run.End))
+            return {{}, {}, {}, false, false};
+    plan.Restorable = true;
+    if (!TakeNewBytes(content, plan))
+        return {{}, {}, {}, false, false};
+    return plan;
+}
+
+bool WritePlan(TSystemFile& file, std::size_t fileSize, const TImageContent& content,
+               const TInPlacePlan& plan) {
     if (!plan.AsExpected)
         return false;
+    const auto contentSize = static_cast<std::size_t>(content.Size);
     const auto failed = [&](std::size_t written) {
         EWriteError error(std::string(SWriteError), LastSystemReason());
-        error.SavePartlyWritten = !Undo(file, fileSize, image.size(), plan, written);
+        error.SavePartlyWritten = !Undo(file, fileSize, contentSize, plan, written);
         throw error;
     };
-    for (std::size_t i = 0; i < plan.Runs.size(); ++i) {
-        const TRun& run = plan.Runs[i];
-        if (!file.WriteAt(image.subspan(run.First, run.End - run.First),
-                          static_cast<std::int64_t>(run.First)))
-            failed(i + 1);
+    if (!plan.Restorable) {
+        // The whole content, which cannot be undone, streamed through one piece.
+        std::vector<std::uint8_t> piece(std::min(contentSize, CompareChunk));
+        for (std::size_t at = 0; at < contentSize; at += piece.size()) {
+            const std::span<std::uint8_t> here(piece.data(),
+                                               std::min(piece.size(), contentSize - at));
+            if (!ReadContentAt(content, here, at) ||
+                !file.WriteAt(here, static_cast<std::int64_t>(at)))
+                failed(1);
+        }
     }
-    if ((fileSize != image.size() && !file.Resize(static_cast<std::int64_t>(image.size()))) ||
+    const std::span<const std::uint8_t> newBytes(plan.NewBytes);
+    std::size_t at = 0;
+    for (std::size_t i = 0; plan.Restorable && i < plan.Runs.size(); ++i) {
+        const TRun& run = plan.Runs[i];
+        const std::size_t size = run.End - run.First;
+        if (!file.WriteAt(newBytes.subspan(at, size), static_cast<std::int64_t>(run.First)))
+            failed(i + 1);
+        at += size;
+    }
+    if ((fileSize != contentSize && !file.Resize(static_cast<std::int64_t>(contentSize))) ||
         !file.Sync())
         failed(plan.Runs.size());
     return true;
+}
+
+bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, const TImageContent& content,
+                       std::optional<std::uint64_t> expected) {
+    const TInPlacePlan plan = PlanInPlaceWrite(file, fileSize, content, expected);
+    return WritePlan(file, fileSize, content, plan);
 }
 
 } // namespace moneypatch

@@ -4,7 +4,7 @@
 #include "AbsentAmount.h"
 #include "Errors.h"
 #include "FailureReasons.h"
-#include "PatchMoney.h"
+#include "PatchFileImage.h"
 
 #include <vector>
 
@@ -31,15 +31,21 @@ void LoadOlderCopy(TFileImage& image, const std::string& path) {
 TSaveOutcome PatchSave(const std::string& path, TFileImage& image, std::int32_t amount,
                        const std::optional<TOlderCopy>& older) {
     TFileImage olderImage;
-    std::vector<TOlderSave> olderSaves;
+    std::optional<TImageSource> olderSource;
+    std::vector<TOlderSource> olderSaves;
     if (older) {
         LoadOlderCopy(olderImage, older->Path);
-        olderSaves.push_back({olderImage.Bytes(), older->Amount});
+        olderSource.emplace(olderImage);
+        olderSaves.push_back({&*olderSource, older->Amount});
     }
     // The pass PatchMoney makes, with the places kept for an undo, up to a bound.
     TUndoOffsets offsets;
+    const TOffsetBatches keep = offsets.Taker();
     const TPatchReport report =
-        PatchMoneyNarrowedHandingOver(image.Bytes(), amount, olderSaves, offsets.Taker());
+        PatchImage(image, amount, olderSaves, [&](std::span<const std::uint32_t> batch) {
+            keep(batch);
+            return true;
+        });
     ExplainFailures(TFileStep::Save, path, {}, [&] { image.SaveToFile(path); });
 
     TSaveOutcome outcome;
@@ -49,6 +55,6 @@ TSaveOutcome PatchSave(const std::string& path, TFileImage& image, std::int32_t 
     outcome.Undo = RecordPatch(path, image, amount, std::move(offsets));
     // Nothing was replaced, so the image still holds the save's own bytes.
     if (!report.AmountPresent)
-        outcome.WhyNotPresent = WhyNotPresent(image.Bytes(), amount);
+        outcome.WhyNotPresent = WhyNotPresent(TImageSource(image), amount);
     return outcome;
 }

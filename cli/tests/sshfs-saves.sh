@@ -59,9 +59,10 @@ touch -d '1 hour ago' "$server/slot1.sav"
 cat "$mnt/slot1.sav" >/dev/null
 cp "$dir/original.sav" "$dir/changed.sav"
 plant "$dir/changed.sav" 4096 '\x01\x02\x03\x04'
-# The save's lock on the file is the second lock the program takes (the load's is the first).
+# The save's lock on the file is the third flock the program makes (the load takes one and
+# gives it up once the file is read).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    strace -f -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=2000000:when=2 \
+    strace -f -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=2000000:when=3 \
     "$moneypatch" --all 500 "$mnt/slot1.sav" >"$dir/out" 2>&1 &
 tracer=$!
 # Held at the save's lock, LOCK_EX | LOCK_NB (6): flock is 73.

@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     moneypatch::TFileImage image;
     image.LoadFromFile(path);
+    std::string held(size, '\0');
+    image.ReadAt({reinterpret_cast<std::uint8_t*>(held.data()), size}, 0);
     if (static_cast<std::size_t>(image.Size()) != size ||
-        (size && std::memcmp(image.Bytes().data(), data, size)))
+        (size && std::memcmp(held.data(), data, size)))
         std::abort();
     image.SaveToFile(path);
     const std::string saved = ReadAll(path);

@@ -18,8 +18,8 @@ public:
 
     std::optional<TFileState> State() const override { return StateOf(Info); }
 
-    void PutBackup(const std::string& backupPath, std::span<const std::uint8_t> bytes) override {
-        BackupThroughNewFile(Place, NameIn(backupPath), {Save.Get(), Info}, bytes, Path);
+    void PutBackup(const std::string& backupPath, const TImageContent& content) override {
+        BackupThroughNewFile(Place, NameIn(backupPath), {Save.Get(), Info}, content, Path);
     }
 
 private:

@@ -1,11 +1,14 @@
 #include "FileIoPosix.h"
 
+#include "FileLocksPosix.h"
 #include "FileStatePosix.h"
 #include "FileSystemPosix.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,22 +84,22 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
                                              std::int64_t offset) const {
-    const ssize_t got = ReadFullyAt(Fd.Get(), buffer, static_cast<off_t>(offset));
+    const ssize_t got = ReadFullyAt(Fd, buffer, static_cast<off_t>(offset));
     if (got < 0)
         return std::nullopt;
     return static_cast<std::size_t>(got);
 }
 
 bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
-    return WriteFullyAt(Fd.Get(), bytes, static_cast<off_t>(offset));
+    return WriteFullyAt(Fd, bytes, static_cast<off_t>(offset));
 }
 
 bool TOpenFile::Resize(std::int64_t size) {
-    return ::ftruncate(Fd.Get(), static_cast<off_t>(size)) == 0;
+    return ::ftruncate(Fd, static_cast<off_t>(size)) == 0;
 }
 
 bool TOpenFile::Sync() {
-    return ::fsync(Fd.Get()) == 0;
+    return ::fsync(Fd) == 0;
 }
 
 std::optional<TFileState> StateOfOpenFile(int fd) {
@@ -109,7 +112,40 @@ std::optional<TFileState> StateOfOpenFile(int fd) {
 }
 
 std::optional<TFileState> TOpenFile::State() const {
-    return StateOfOpenFile(Fd.Get());
+    return StateOfOpenFile(Fd);
+}
+
+bool TOpenFile::LetOthersWrite() {
+    return UnlockForOthers(Fd);
+}
+
+bool TOpenFile::CloneFrom(const TSystemFile& source) {
+    const auto* from = dynamic_cast<const TOpenFile*>(&source);
+    if (!from) {
+        errno = EXDEV;
+        return false;
+    }
+    return ::ioctl(Fd, FICLONE, from->Fd) == 0;
+}
+
+bool TOpenFile::CopyFrom(const TSystemFile& source, std::int64_t size) {
+    const auto* from = dynamic_cast<const TOpenFile*>(&source);
+    if (!from) {
+        errno = EXDEV;
+        return false;
+    }
+    loff_t in = 0;
+    loff_t out = 0;
+    while (in < size) {
+        const ssize_t moved =
+            ::copy_file_range(from->Fd, &in, Fd, &out, static_cast<std::size_t>(size - in), 0);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        // A source that ends early is told apart by the copy's proof, not here.
+        if (moved <= 0)
+            return moved == 0;
+    }
+    return true;
 }
 
 } // namespace moneypatch

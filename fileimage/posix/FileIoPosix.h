@@ -32,8 +32,10 @@ std::string SystemReason(int error);
 
 class TOpenFile final : public TSystemFile {
 public:
-    explicit TOpenFile(TUniqueFd fd) : Fd(std::move(fd)) {}
-    int Get() const { return Fd.Get(); }
+    explicit TOpenFile(TUniqueFd fd) : Owned(std::move(fd)), Fd(Owned.Get()) {}
+    // The file open as `fd`, which stays its owner's to close.
+    static TOpenFile Borrowing(int fd) { return TOpenFile(fd); }
+    int Get() const { return Fd; }
 
     std::optional<std::size_t> ReadAt(std::span<std::uint8_t> buffer,
                                       std::int64_t offset) const override;
@@ -41,9 +43,15 @@ public:
     bool Resize(std::int64_t size) override;
     bool Sync() override;
     std::optional<TFileState> State() const override;
+    bool LetOthersWrite() override;
+    bool CloneFrom(const TSystemFile& source) override;
+    bool CopyFrom(const TSystemFile& source, std::int64_t size) override;
 
 private:
-    TUniqueFd Fd;
+    explicit TOpenFile(int fd) : Fd(fd) {}
+
+    TUniqueFd Owned;
+    int Fd = -1;
 };
 
 } // namespace moneypatch

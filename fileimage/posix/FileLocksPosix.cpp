@@ -30,4 +30,15 @@ bool LockAgainstOthers(int fd, TLockKind kind) {
     return errno != EAGAIN && errno != EACCES;
 }
 
+bool UnlockForOthers(int fd) {
+    bool unlocked = flock(fd, LOCK_UN) == 0 || errno == ENOLCK || errno == EOPNOTSUPP;
+    struct flock record {};
+    record.l_type = F_UNLCK;
+    record.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &record) != 0 &&
+        !(errno == EINVAL && fcntl(fd, F_SETLK, &record) == 0))
+        unlocked &= errno == ENOLCK || errno == EOPNOTSUPP;
+    return unlocked;
+}
+
 } // namespace moneypatch

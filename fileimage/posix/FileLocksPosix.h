@@ -14,4 +14,7 @@ enum class TLockKind {
 // conflicting lock; a file system that keeps no locks counts as unlocked, not as locked.
 bool LockAgainstOthers(int fd, TLockKind kind);
 
+// Gives up both locks `fd` holds, the file staying open.
+bool UnlockForOthers(int fd);
+
 } // namespace moneypatch

@@ -3,8 +3,8 @@
 #include "Errors.h"
 #include "FileAttributesPosix.h"
 #include "FileIoPosix.h"
+#include "ImageContent.h"
 #include "InodeFlagsPosix.h"
-#include "SharedBlocksPosix.h"
 #include "TemporaryFilePosix.h"
 
 #include <cerrno>
@@ -40,16 +40,10 @@ bool FolderRefusesRename(int error) {
     return error == EACCES || error == EPERM || error == EBUSY || error == EXDEV;
 }
 
-void WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
-    if (!WriteFully(fd, bytes))
-        throw EWriteError(std::string(SWriteError), LastSystemReason());
-}
-
-// The bytes of a file that stands in for `original`: sharing its blocks where the file system
-// can, written whole elsewhere.
-void WriteBytesOver(int fd, int original, std::span<const std::uint8_t> bytes) {
-    if (!WriteSharingBlocks(fd, original, bytes))
-        WriteBytes(fd, bytes);
+// The new file's bytes: `content`, shared with the original's blocks where the file system can.
+void WriteBytesOver(int fd, const TImageContent& content, bool mayShare) {
+    TOpenFile file = TOpenFile::Borrowing(fd);
+    WriteContent(file, content, mayShare);
 }
 
 // How PutNewFile went, and errno when the file could not stand in.
@@ -114,8 +108,7 @@ TNaming ReplaceName(TTemporaryFile& file, const std::string& name) {
 } // namespace
 
 TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      std::span<const std::uint8_t> bytes,
-                                      const std::string& path) {
+                                      const TImageContent& content, const std::string& path) {
     // The order that keeps it all: the owner first, since giving a file away clears setuid
     // and setgid; the inode flags while the file is empty; then the bytes, since a write
     // clears set-id bits too, and file capabilities; then mode and attributes.
@@ -129,7 +122,7 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
         // written, not after.
         if (fchmod(fd, 0600) != 0)
             return false;
-        WriteBytesOver(fd, original.Fd, bytes);
+        WriteBytesOver(fd, content, true);
         return TakeOnModeAndAttributes(fd, original.Fd, original.Info);
     };
     const auto name = [&](TTemporaryFile& file) { return ReplaceName(file, place.Name); };
@@ -137,10 +130,11 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
     return PutNewFile(place, 0600, fill, name, path).Outcome;
 }
 
-TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint8_t> bytes,
+TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& content,
                               const std::string& path) {
+    // Another file's blocks are not shared: a new save is a file of its own.
     const auto fill = [&](int fd) {
-        WriteBytes(fd, bytes);
+        WriteBytesOver(fd, content, false);
         return true;
     };
     const auto name = [&](TTemporaryFile& file) {
@@ -156,14 +150,14 @@ TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint
 }
 
 void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
-                          const TOriginalFile& original, std::span<const std::uint8_t> bytes,
+                          const TOriginalFile& original, const TImageContent& content,
                           const std::string& path) {
     // A backup keeps what it can of the original and gives nobody access the original did not.
     const auto fill = [&](int fd) {
         TakeOnOwnerOrGroup(fd, original.Info);
         if (const auto flags = UserFlagsOf(original.Fd))
             TakeOnFlags(fd, *flags);
-        WriteBytesOver(fd, original.Fd, bytes);
+        WriteBytesOver(fd, content, true);
         return TakeOnWhatCanBeKept(fd, original.Fd, original.Info);
     };
     // A first backup takes its name directly. The name is replaced, never followed: a link

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FilePlacePosix.h"
+#include "ImageContent.h"
 #include "SaveTarget.h"
 
 #include <cstdint>
@@ -20,25 +21,25 @@ struct TOriginalFile {
     struct stat Info {};
 };
 
-// Replaces the file named `place.Name` with a new file holding `bytes`, only as the original's
+// Replaces the file named `place.Name` with a new file holding `content`, only as the original's
 // exact double: owner, group, mode, inode flags and every extended attribute. CannotStandIn
 // when it cannot be one, or the folder refuses the new file or the rename. Raises
 // EWriteError when the bytes cannot be written or synced and EFCreateError (naming `path`)
 // on any other failure.
 TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      std::span<const std::uint8_t> bytes, const std::string& path);
+                                      const TImageContent& content, const std::string& path);
 
-// Puts a new file holding `bytes` under `place.Name`, which must be free, with the mode the
+// Puts a new file holding `content` under `place.Name`, which must be free, with the mode the
 // kernel gives a new file. NameTaken when a file appeared there meanwhile. Raises as above,
 // also when the folder refuses.
-TNewFileOutcome CreateNewFile(const TFilePlace& place, std::span<const std::uint8_t> bytes,
+TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& content,
                               const std::string& path);
 
-// Takes or replaces `name` in `place`'s folder with a new file holding `bytes`, with as much
+// Takes or replaces `name` in `place`'s folder with a new file holding `content`, with as much
 // of the original's owner, group, mode and attributes as can be kept, and never more access
 // for anyone. Raises an Exception with the reason when it cannot be made.
 void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
-                          const TOriginalFile& original, std::span<const std::uint8_t> bytes,
+                          const TOriginalFile& original, const TImageContent& content,
                           const std::string& path);
 
 } // namespace moneypatch

@@ -91,12 +91,20 @@ public:
         return {static_cast<std::uint64_t>(Info.st_nlink), false, false, !TellsLinks(File->Get())};
     }
 
-    TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) override {
-        return moneypatch::ReplaceThroughNewFile(Place, {File->Get(), Info}, bytes, Path);
+    TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
+        return moneypatch::ReplaceThroughNewFile(Place, {File->Get(), Info}, content, Path);
     }
 
-    TNewFileOutcome CreateNewFile(std::span<const std::uint8_t> bytes) override {
-        return moneypatch::CreateNewFile(Place, bytes, Path);
+    TNewFileOutcome CreateNewFile(const TImageContent& content) override {
+        return moneypatch::CreateNewFile(Place, content, Path);
+    }
+
+    std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
+        constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+        TUniqueFd fd(::openat(Place.Folder.Get(), Place.Name.c_str(), flags));
+        if (!fd)
+            return nullptr;
+        return std::make_unique<TOpenFile>(std::move(fd));
     }
 
     std::optional<TFileState> CloseAndReadState() override {

@@ -41,9 +41,14 @@ std::function<void()> SaveOver(const std::string& path) {
     };
 }
 
-std::function<void()> Backup(const std::string& save, const std::string& backup,
-                             Bytes bytes = {1, 2, 3, 4}) {
-    return [save, backup, bytes] { WriteBackup(save, backup, bytes); };
+// A backup of the save as loaded, where there is one to load.
+std::function<void()> Backup(const std::string& save, const std::string& backup) {
+    return [save, backup] {
+        TFileImage image;
+        if (std::filesystem::exists(PathFromUtf8(save)))
+            image.LoadFromFile(save);
+        WriteBackup(save, backup, image);
+    };
 }
 
 const TErrorCase ErrorCases[] = {
@@ -92,7 +97,7 @@ const TErrorCase ErrorCases[] = {
     {"ABackupUnderTheSavesOwnName",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
-         return Backup(f.File("slot.sav"), f.File("slot.sav"), {9});
+         return Backup(f.File("slot.sav"), f.File("slot.sav"));
      },
      "slot.sav", SReasonBackupBeside},
 #ifdef _WIN32
@@ -100,7 +105,7 @@ const TErrorCase ErrorCases[] = {
     {"ABackupUnderTheSavesOwnNameInCapitals",
      [](const TempFolder& f) {
          WriteBytes(f.File("slot.sav"), {1, 2, 3, 4});
-         return Backup(f.File("slot.sav"), f.File("SLOT.SAV"), {9});
+         return Backup(f.File("slot.sav"), f.File("SLOT.SAV"));
      },
      "SLOT.SAV", SReasonBackupBeside},
 #endif

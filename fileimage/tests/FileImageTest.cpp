@@ -2,6 +2,7 @@
 #include "FileImage.h"
 
 #include "Errors.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
@@ -29,7 +30,7 @@ TEST_F(FileImageTest, RoundTripKeepsEveryByte) {
         TFileImage image;
         image.LoadFromFile(path);
         ASSERT_EQ(image.Size(), static_cast<std::int32_t>(size));
-        EXPECT_TRUE(std::equal(original.begin(), original.end(), image.Bytes().begin()));
+        EXPECT_EQ(ImageBytes(image), original);
         image.SaveToFile(path);
 
         EXPECT_EQ(ReadBytes(path), original) << size;
@@ -42,7 +43,7 @@ TEST_F(FileImageTest, SavesThePatchedBytes) {
     WriteBytes(path, {0, 0xF4, 0x01, 0, 0, 9});
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_TRUE(PatchMoney(image.Bytes(), 500));
+    EXPECT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), (Bytes{0, 0xFF, 0xE0, 0xF5, 0x05, 9}));
 }
@@ -53,7 +54,7 @@ TEST_F(FileImageTest, ASecondLoadReplacesTheFirst) {
     TFileImage image;
     image.LoadFromFile(Folder.File("a"));
     image.LoadFromFile(Folder.File("b"));
-    EXPECT_EQ(Bytes(image.Bytes().begin(), image.Bytes().end()), (Bytes{1, 2}));
+    EXPECT_EQ(ImageBytes(image), (Bytes{1, 2}));
 }
 
 // Two runs that both load before either saves: the second save must not undo the first while
@@ -75,8 +76,8 @@ TEST_F(FileImageTest, ASaveOverAFileChangedSinceTheLoadIsRefused) {
         TFileImage second;
         first.LoadFromFile(path);
         second.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(first.Bytes(), 500));
-        ASSERT_TRUE(PatchMoney(second.Bytes(), 700));
+        ASSERT_TRUE(PatchImageBytes(first, 500));
+        ASSERT_TRUE(PatchImageBytes(second, 700));
         first.SaveToFile(path);
         const Bytes saved = ReadBytes(path);
         EXPECT_EQ(saved, (Bytes{0xFF, 0xE0, 0xF5, 0x05, 9, 0xBC, 0x02, 0, 0}));
@@ -119,7 +120,7 @@ TEST_F(FileImageTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);
     EXPECT_EQ(ReadBytes(path), original);
@@ -131,7 +132,7 @@ TEST_F(FileImageTest, NamesWithSpacesAndNonAsciiWork) {
     WriteBytes(path, {0xF4, 0x01, 0, 0});
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_TRUE(PatchMoney(image.Bytes(), 500));
+    EXPECT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05}));
     EXPECT_EQ(Folder.Entries().size(), 1u);

@@ -50,12 +50,32 @@ public:
     }
     bool Sync() override { return !(SyncFails && SyncFails(++Syncs)); }
     std::optional<TFileState> State() const override { return std::nullopt; }
+    bool LetOthersWrite() override { return true; }
+    bool CloneFrom(const TSystemFile&) override { return false; }
+    bool CopyFrom(const TSystemFile&, std::int64_t) override { return false; }
 
     Bytes Held;
     std::vector<TRun> Written;
     int Writes = 0, Syncs = 0, Resizes = 0;
     std::function<bool(int)> WriteFails, SyncFails, ResizeFails;
     bool FailReads = false;
+};
+
+// New content to write: `bytes`, read from a file of their own.
+class THeldContent {
+public:
+    explicit THeldContent(const Bytes& bytes) : File(bytes) {
+        Content.Source = &File;
+        Content.Size = static_cast<std::int64_t>(bytes.size());
+    }
+    THeldContent(const THeldContent&) = delete;
+    THeldContent& operator=(const THeldContent&) = delete;
+
+    operator const TImageContent&() const { return Content; }
+
+private:
+    TScriptedFile File;
+    TImageContent Content;
 };
 
 Bytes Changed(Bytes bytes, std::initializer_list<std::size_t> at) {
@@ -90,11 +110,11 @@ TEST_P(InPlacePlan, WritesOnlyTheChangedRuns) {
     const TPlanCase& c = GetParam();
     TScriptedFile file(c.File);
     const std::uint64_t loaded = ContentHashOf(c.File);
-    const TInPlacePlan plan = PlanInPlaceWrite(file, c.File.size(), c.Image, loaded);
+    const TInPlacePlan plan = PlanInPlaceWrite(file, c.File.size(), THeldContent(c.Image), loaded);
     EXPECT_EQ(plan.Runs, c.Runs);
     EXPECT_TRUE(plan.Restorable);
     EXPECT_TRUE(plan.AsExpected);
-    EXPECT_TRUE(WriteIntoOriginal(file, c.File.size(), c.Image, loaded));
+    EXPECT_TRUE(WriteIntoOriginal(file, c.File.size(), THeldContent(c.Image), loaded));
     EXPECT_EQ(file.Held, c.Image);
     EXPECT_EQ(file.Written, c.Runs);
 }
@@ -108,7 +128,8 @@ TEST_P(InPlacePlan, RefusesAFileThatIsNotTheOneLoaded) {
     Bytes other = c.File;
     other[other.size() - 1] ^= 0x01; // the last byte: in the tail, where the image is shorter
     TScriptedFile file(other);
-    EXPECT_FALSE(WriteIntoOriginal(file, other.size(), c.Image, ContentHashOf(c.File)));
+    EXPECT_FALSE(
+        WriteIntoOriginal(file, other.size(), THeldContent(c.Image), ContentHashOf(c.File)));
     EXPECT_EQ(file.Held, other);
     EXPECT_EQ(file.Writes, 0);
 }
@@ -119,14 +140,14 @@ TEST(InPlaceCheck, AFileThatGrewOrCannotBeReadIsRefused) {
     Bytes grown = Small;
     grown.push_back(1);
     TScriptedFile longer(grown);
-    EXPECT_FALSE(
-        WriteIntoOriginal(longer, Small.size(), Changed(Small, {5}), ContentHashOf(Small)));
+    EXPECT_FALSE(WriteIntoOriginal(longer, Small.size(), THeldContent(Changed(Small, {5})),
+                                   ContentHashOf(Small)));
     EXPECT_EQ(longer.Held, grown);
 
     TScriptedFile unreadable(Small);
     unreadable.FailReads = true;
-    EXPECT_FALSE(
-        WriteIntoOriginal(unreadable, Small.size(), Changed(Small, {5}), ContentHashOf(Small)));
+    EXPECT_FALSE(WriteIntoOriginal(unreadable, Small.size(), THeldContent(Changed(Small, {5})),
+                                   ContentHashOf(Small)));
     EXPECT_EQ(unreadable.Writes, 0);
 }
 
@@ -179,7 +200,7 @@ TEST_P(InPlaceFailure, IsUndoneOrToldAsPartlyWritten) {
     TScriptedFile file(original);
     c.Break(file);
     try {
-        WriteIntoOriginal(file, original.size(), image);
+        WriteIntoOriginal(file, original.size(), THeldContent(image));
         FAIL() << "nothing raised";
     } catch (const EWriteError& error) {
         EXPECT_EQ(error.Message, "Stream write error");
@@ -199,7 +220,7 @@ TEST(InPlaceFailureOfNothing, ASyncThatFailsWithNothingWrittenLeavesTheSaveUncha
     TScriptedFile file(Small);
     file.SyncFails = Always;
     try {
-        WriteIntoOriginal(file, Small.size(), Small);
+        WriteIntoOriginal(file, Small.size(), THeldContent(Small));
         FAIL() << "nothing raised";
     } catch (const EWriteError& error) {
         EXPECT_FALSE(error.SavePartlyWritten);

@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
@@ -91,7 +92,7 @@ TEST_P(SaveMeanwhile, RefusesOnlyWhatWouldUndoAnotherProgram) {
     const std::string path = Utf8(save);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     c.Act(save);
     const bool existed = fs::exists(save);
     const Bytes there = existed ? ReadBytes(path) : Bytes{};
@@ -140,7 +141,7 @@ protected:
         Save = MakeSave(GetParam());
         Path = Utf8(Save);
         Image.LoadFromFile(Path);
-        ASSERT_TRUE(PatchMoney(Image.Bytes(), 500));
+        ASSERT_TRUE(PatchImageBytes(Image, 500));
         Image.SaveToFile(Path);
     }
 
@@ -167,7 +168,8 @@ TEST_P(SaveAfterSave, KnowsTheFileItWrote) {
 // An image changed again after its own save, saved at once over the file it wrote: the file
 // still holds what the image saved there, so nothing is lost.
 TEST_P(SaveAfterSave, SavesItsOwnChangesAgain) {
-    Image.Bytes()[4] = 1;
+    const std::uint8_t one = 1;
+    Image.Change(4, {&one, 1});
     Image.SaveToFile(Path);
     EXPECT_EQ(ReadBytes(Path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 1, 9, 9, 9}));
 }
@@ -188,7 +190,7 @@ TEST(BackupRule, ASaveReplacedSinceTheLoadLendsTheBackupNothing) {
     WriteBytes(folder.File("other.dat"), OtherSave);
     fs::rename(PathFromUtf8(folder.File("other.dat")), PathFromUtf8(path));
     try {
-        WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
+        WriteBackup(path, path + ".bak", image);
         ADD_FAILURE() << "a backup was made of another file's metadata";
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Message,
@@ -199,7 +201,7 @@ TEST(BackupRule, ASaveReplacedSinceTheLoadLendsTheBackupNothing) {
 
     // The same file as loaded: backed up.
     image.LoadFromFile(path);
-    WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
+    WriteBackup(path, path + ".bak", image);
     EXPECT_EQ(ReadBytes(path + ".bak"), OtherSave);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"save.dat", "save.dat.bak"}));
 }

@@ -18,11 +18,11 @@ public:
 
     std::optional<TFileState> State() const override { return StateOf(File.Get()); }
 
-    void PutBackup(const std::string& backupPath, std::span<const std::uint8_t> bytes) override {
+    void PutBackup(const std::string& backupPath, const TImageContent& content) override {
         const std::wstring target = ExtendedPath(WideFromUtf8(backupPath));
         if (target.empty())
             RaiseCannotCreate(Path, LastSystemReason());
-        BackupThroughNewFile(File.Get(), Attributes, target, bytes, Path);
+        BackupThroughNewFile(File.Get(), Attributes, target, content, Path);
     }
 
 private:

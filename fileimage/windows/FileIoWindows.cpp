@@ -52,12 +52,16 @@ bool WriteFully(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
                                              std::int64_t offset) const {
+    const TUniqueHandle reopened = Id ? Opened() : TUniqueHandle();
+    if (Id && !reopened)
+        return std::nullopt;
+    const HANDLE file = Id ? reopened.Get() : Get();
     std::size_t done = 0;
     while (done < buffer.size()) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, Chunk));
         DWORD got = 0;
         OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
-        if (!ReadFile(File.Get(), buffer.data() + done, want, &got, &at)) {
+        if (!ReadFile(file, buffer.data() + done, want, &got, &at)) {
             // A read from the end or past it, through an offset, ends this way.
             if (GetLastError() == ERROR_HANDLE_EOF)
                 break;
@@ -71,21 +75,61 @@ std::optional<std::size_t> TOpenFile::ReadAt(std::span<std::uint8_t> buffer,
 }
 
 bool TOpenFile::WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
-    return WriteAll(File.Get(), bytes, offset);
+    return WriteAll(Get(), bytes, offset);
 }
 
 bool TOpenFile::Resize(std::int64_t size) {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = size;
-    return SetFileInformationByHandle(File.Get(), FileEndOfFileInfo, &end, sizeof end) != 0;
+    return SetFileInformationByHandle(Get(), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool TOpenFile::Sync() {
-    return FlushFileBuffers(File.Get()) != 0;
+    return FlushFileBuffers(Get()) != 0;
 }
 
 std::optional<TFileState> TOpenFile::State() const {
-    return StateOf(File.Get());
+    if (Id) {
+        const TUniqueHandle reopened = Opened();
+        return reopened ? StateOf(reopened.Get()) : std::nullopt;
+    }
+    return StateOf(Get());
+}
+
+bool TOpenFile::LetOthersWrite() {
+    if (Id)
+        return true;
+    if (Place.empty())
+        Place = FinalPathOf(Get());
+    const std::optional<TFileId> id = IdOf(Get());
+    if (Place.empty() || !id)
+        return false;
+    Id = id;
+    File.Reset();
+    Borrowed = nullptr;
+    return true;
+}
+
+TUniqueHandle TOpenFile::Opened() const {
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    TUniqueHandle file(CreateFileW(Place.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file && IdOf(file.Get()) != Id) {
+        // Another file under the name by now: it holds none of this file's bytes.
+        SetLastError(ERROR_FILE_INVALID);
+        return {};
+    }
+    return file;
+}
+
+bool TOpenFile::CloneFrom(const TSystemFile&) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool TOpenFile::CopyFrom(const TSystemFile&, std::int64_t) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
 }
 
 std::wstring ExtendedPath(const std::wstring& path) {

@@ -2,6 +2,7 @@
 // with, and the paths a save works with.
 #pragma once
 
+#include "FileStateWindows.h"
 #include "SystemFile.h"
 #include "UniqueHandle.h"
 
@@ -22,7 +23,12 @@ std::string SystemReason(DWORD error);
 class TOpenFile final : public TSystemFile {
 public:
     explicit TOpenFile(TUniqueHandle file) : File(std::move(file)) {}
-    HANDLE Get() const { return File.Get(); }
+    // The file opened at `place` (\\?\ form), to be opened there again once let go.
+    TOpenFile(TUniqueHandle file, std::wstring place)
+        : File(std::move(file)), Place(std::move(place)) {}
+    // The file open as `file`, which stays its owner's to close.
+    static TOpenFile Borrowing(HANDLE file) { return TOpenFile(file); }
+    HANDLE Get() const { return Borrowed ? Borrowed : File.Get(); }
     // For a replace, which closes the original's handle once the original is gone.
     TUniqueHandle& Handle() { return File; }
 
@@ -32,9 +38,25 @@ public:
     bool Resize(std::int64_t size) override;
     bool Sync() override;
     std::optional<TFileState> State() const override;
+    // Lets go of the handle altogether: any handle of ours would keep another program from
+    // deleting the file or renaming a file over it. Each later read opens the file again where
+    // it was, and reads only while it is still the same file.
+    bool LetOthersWrite() override;
+    // Neither is offered by the file systems saves live on here: the bytes are copied.
+    bool CloneFrom(const TSystemFile& source) override;
+    bool CopyFrom(const TSystemFile& source, std::int64_t size) override;
 
 private:
+    explicit TOpenFile(HANDLE file) : Borrowed(file) {}
+
+    // The handle while it is held: opened again for the moment of one call once let go.
+    TUniqueHandle Opened() const;
+
     TUniqueHandle File;
+    HANDLE Borrowed = nullptr;
+    // Where the file is, and which file it is, once its handle was let go.
+    std::wstring Place;
+    std::optional<TFileId> Id;
 };
 
 // `path` made absolute and given the \\?\ prefix, so that no later step meets MAX_PATH;

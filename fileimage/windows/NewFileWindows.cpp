@@ -22,13 +22,14 @@ constexpr DWORD KeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE
     RaiseCannotCreate(path, LastSystemReason());
 }
 
-// The one way every new file is filled: `bytes` written whole to the file made in the
+// The one way every new file is filled: `content` written whole to the file made in the
 // original's folder, then flushed. Raises when the folder gives no file or a write fails.
-void Fill(const TTemporaryFile& file, std::span<const std::uint8_t> bytes,
-          const std::string& path) {
+void Fill(const TTemporaryFile& file, const TImageContent& content, const std::string& path) {
     if (!file)
         RaiseCannotCreateNow(path);
-    if (!WriteFully(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
+    TOpenFile filled = TOpenFile::Borrowing(file.Get());
+    WriteContent(filled, content, false);
+    if (!FlushFileBuffers(file.Get()))
         throw EWriteError(std::string(SWriteError), LastSystemReason());
 }
 
@@ -50,8 +51,7 @@ void TakeOnAccessList(HANDLE backup, HANDLE save) {
 } // namespace
 
 TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
-                                      const std::wstring& final,
-                                      std::span<const std::uint8_t> bytes,
+                                      const std::wstring& final, const TImageContent& content,
                                       const std::string& path) {
     const std::optional<TFileId> originalId = IdOf(original.Get());
     if (!originalId)
@@ -60,7 +60,7 @@ TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
     // The folder takes no new file, but the file itself may be written.
     if (!temporary && GetLastError() == ERROR_ACCESS_DENIED)
         return TNewFileOutcome::CannotStandIn;
-    Fill(temporary, bytes, path);
+    Fill(temporary, content, path);
     temporary.SetAttributes(attributes & KeptMarks);
     if (!temporary.Close())
         RaiseCannotCreateNow(path);
@@ -89,10 +89,10 @@ TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
     throw error;
 }
 
-TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::uint8_t> bytes,
+TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& content,
                               const std::string& path) {
     TTemporaryFile temporary(WideFolderOf(final));
-    Fill(temporary, bytes, path);
+    Fill(temporary, content, path);
     if (!temporary.Close())
         RaiseCannotCreateNow(path);
     const std::wstring& from = temporary.Name();
@@ -109,9 +109,9 @@ TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::ui
 }
 
 void BackupThroughNewFile(HANDLE save, DWORD attributes, const std::wstring& target,
-                          std::span<const std::uint8_t> bytes, const std::string& path) {
+                          const TImageContent& content, const std::string& path) {
     TTemporaryFile temporary(WideFolderOf(target));
-    Fill(temporary, bytes, path);
+    Fill(temporary, content, path);
     TakeOnAccessList(temporary.Get(), save);
     temporary.SetAttributes(attributes & KeptMarks);
     // An older backup of that name goes, a folder of that name refuses.

@@ -3,35 +3,36 @@
 // is complete, before it takes its name; a failure or a kill before then leaves nothing.
 #pragma once
 
+#include "ImageContent.h"
+
 #include "SaveTarget.h"
 #include "UniqueHandle.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <windows.h>
 
 namespace moneypatch {
 
 // Replaces the original at `final` (\\?\ form, one link), held as `original` with read, write
-// and delete access, by a new file holding `bytes`, through ReplaceFileW, which keeps the
+// and delete access, by a new file holding `content`, through ReplaceFileW, which keeps the
 // original's access list, streams, attributes and creation time; the handle is closed once
 // the original is gone. CannotStandIn when the folder takes no new file or the replace could
 // only leave the original where it was. Raises EWriteError, and EFCreateError naming `path`
 // (and where each file is, when a replace could be neither finished nor undone).
 TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
-                                      const std::wstring& final,
-                                      std::span<const std::uint8_t> bytes, const std::string& path);
+                                      const std::wstring& final, const TImageContent& content,
+                                      const std::string& path);
 
-// Puts a new file holding `bytes` under `final`, which held no file, in one move, never over
+// Puts a new file holding `content` under `final`, which held no file, in one move, never over
 // a file that appeared meanwhile (NameTaken). Raises as above.
-TNewFileOutcome CreateNewFile(const std::wstring& final, std::span<const std::uint8_t> bytes,
+TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& content,
                               const std::string& path);
 
-// Takes or replaces `target` with a new file holding `bytes`, with the access list of the save
+// Takes or replaces `target` with a new file holding `content`, with the access list of the save
 // open as `save` (READ_CONTROL) and its hidden, system and archive marks. Raises an Exception
 // with the reason when it cannot be made.
 void BackupThroughNewFile(HANDLE save, DWORD attributes, const std::wstring& target,
-                          std::span<const std::uint8_t> bytes, const std::string& path);
+                          const TImageContent& content, const std::string& path);
 
 } // namespace moneypatch

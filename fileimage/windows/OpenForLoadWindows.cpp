@@ -24,7 +24,7 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
     }
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
         RaiseCannotOpen(path, std::string(SReasonNotAFile));
-    return std::make_unique<TOpenFile>(std::move(file));
+    return std::make_unique<TOpenFile>(std::move(file), wide);
 }
 
 } // namespace moneypatch

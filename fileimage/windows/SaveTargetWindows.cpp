@@ -63,12 +63,24 @@ public:
         return {Links, HeldAgainstRename, Final.empty(), false};
     }
 
-    TNewFileOutcome ReplaceThroughNewFile(std::span<const std::uint8_t> bytes) override {
-        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, bytes, Path);
+    TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
+        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, content, Path);
     }
 
-    TNewFileOutcome CreateNewFile(std::span<const std::uint8_t> bytes) override {
-        return moneypatch::CreateNewFile(Target, bytes, Path);
+    TNewFileOutcome CreateNewFile(const TImageContent& content) override {
+        return moneypatch::CreateNewFile(Target, content, Path);
+    }
+
+    std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
+        constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        TUniqueHandle file(CreateFileW(Target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return nullptr;
+        auto saved = std::make_unique<TOpenFile>(std::move(file), Target);
+        if (!saved->LetOthersWrite())
+            return nullptr;
+        return saved;
     }
 
     // Read once the file is closed, when its times are final.

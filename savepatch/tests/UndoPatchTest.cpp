@@ -2,6 +2,7 @@
 // where no byte changed.
 #include "UndoPatch.h"
 #include "FileImage.h"
+#include "PatchFileImage.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,11 @@ std::optional<TPatchRecord> PatchedZeros(TempFolder& folder, std::size_t places,
     TFileImage image;
     image.LoadFromFile(path);
     TUndoOffsets offsets(most);
-    PatchMoneyNarrowedHandingOver(image.Bytes(), amount, {}, offsets.Taker());
+    const TOffsetBatches keep = offsets.Taker();
+    PatchImage(image, amount, {}, [&](std::span<const std::uint32_t> batch) {
+        keep(batch);
+        return true;
+    });
     image.SaveToFile(path);
     return RecordPatch(path, image, amount, std::move(offsets));
 }

@@ -1,6 +1,7 @@
 // The folder and the sample save the Linux file tests share.
 #pragma once
 
+#include "ImageBytes.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -170,7 +170,7 @@ TEST_P(CardVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     // Written over in place: fusefat refuses to cut a file of this size to nothing.
     Bytes other = Original;
     other[1000] ^= 0x5A;
@@ -203,8 +203,8 @@ TEST_P(CardVolume, SaveAndBackupAreMade) {
     WriteBytes(path, Original);
     TFileImage image;
     image.LoadFromFile(path);
-    WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    WriteBackup(path, path + ".bak", image);
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), Patched);
     EXPECT_EQ(ReadBytes(path + ".bak"), Original);
@@ -236,7 +236,7 @@ TEST_F(NtfsVolume, TheReadOnlyMarkRefusesTheSave) {
     SetMarks(path, ReadOnlyMark | ArchiveMark);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     try {
         image.SaveToFile(path);
         ADD_FAILURE() << "a read-only save was written";
@@ -258,7 +258,7 @@ TEST_F(NtfsVolume, MarksAndCreationTimeAreKept) {
     sleep(1); // a new file made now would have another creation time
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), Patched);
     EXPECT_EQ(Attribute(path, "system.ntfs_attrib_be"), std::string("\0\0\0\x22", 4));

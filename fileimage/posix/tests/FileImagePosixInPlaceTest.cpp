@@ -44,7 +44,7 @@ TEST_F(FileImagePosixTest, FileMountedOverItsOwnNameIsWrittenInto) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(host)[10], 0xFF);
     EXPECT_EQ(ReadBytes(path), ReadBytes(host));

@@ -24,7 +24,7 @@ TEST_F(FileImagePosixTest, SymbolicLinkIsFollowedAndStaysALink) {
 
     TFileImage image;
     image.LoadFromFile(link);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(link);
 
     EXPECT_TRUE(fs::is_symlink(link));
@@ -55,7 +55,7 @@ bool SaveAsUser(const std::string& path, uid_t uid) {
         try {
             TFileImage image;
             image.LoadFromFile(path);
-            PatchMoney(image.Bytes(), 500);
+            PatchImageBytes(image, 500);
             image.SaveToFile(path);
         } catch (const Exception&) {
             _exit(1);

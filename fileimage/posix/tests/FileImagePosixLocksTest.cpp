@@ -53,7 +53,7 @@ TEST_F(FileImagePosixTest, ExclusiveLockOfAnotherProgramKeepsUsOut) {
     const Bytes original = ReadBytes(path);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
 
     for (bool flockKind : {true, false}) {
         SCOPED_TRACE(flockKind ? "flock" : "record lock");
@@ -121,7 +121,7 @@ TEST_F(FileImagePosixTest, OtherReadersMayLoadButNotBeOverwritten) {
         ASSERT_TRUE(reader.Held);
         TFileImage image;
         image.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+        ASSERT_TRUE(PatchImageBytes(image, 500));
         EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
                   "Cannot create file " + path);
         EXPECT_EQ(ReadBytes(path), original);

@@ -54,7 +54,7 @@ TEST_P(FileImageMeanwhile, AChangeOfMetadataAloneIsNoReasonToRefuse) {
         fs::create_hard_link(PathFromUtf8(path), PathFromUtf8(other));
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     ASSERT_NO_FATAL_FAILURE(c.Act(path));
 
     EXPECT_NO_THROW(image.SaveToFile(path));

@@ -93,7 +93,7 @@ TEST_F(FileImagePosixTest, WholeSecondFileSystemRewriteInTheSameSecondIsRefused)
             if (ModifiedSecond(path, &rewritten) != second)
                 continue;
             sameSecond = true;
-            ASSERT_TRUE(PatchMoney(raced.Bytes(), 500));
+            ASSERT_TRUE(PatchImageBytes(raced, 500));
             EXPECT_EQ(RaisedMessage<EFCreateError>([&] { raced.SaveToFile(path); }),
                       "Cannot create file " + path);
             EXPECT_EQ(ReadBytes(path), (Bytes{0xF4, 0x01, 0, 0, 6, 6, 6, 6}))
@@ -103,7 +103,7 @@ TEST_F(FileImagePosixTest, WholeSecondFileSystemRewriteInTheSameSecondIsRefused)
             WriteBytes(path, Original);
             TFileImage fresh;
             fresh.LoadFromFile(path);
-            ASSERT_TRUE(PatchMoney(fresh.Bytes(), 500));
+            ASSERT_TRUE(PatchImageBytes(fresh, 500));
             EXPECT_NO_THROW(fresh.SaveToFile(path));
             EXPECT_EQ(ReadBytes(path), Patched);
         }
@@ -127,7 +127,7 @@ TEST_F(FileImagePosixTest, SaveInAnOverlaysLowerLayerIsSavedTheFirstTime) {
     const std::string path = merged.Folder + "/save.dat";
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     EXPECT_NO_THROW(image.SaveToFile(path));
     EXPECT_EQ(ReadBytes(path), Patched);
     EXPECT_EQ(ReadBytes(Folder.File("lower/save.dat")), Original) << "the lower layer changed";
@@ -163,7 +163,7 @@ TEST_F(FileImagePosixTest, InodeFlagsAreCarriedToTheNewFile) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
 
     struct stat after {};

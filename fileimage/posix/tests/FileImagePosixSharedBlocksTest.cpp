@@ -1,13 +1,15 @@
 // Saves on file systems that share blocks between files (XFS and btrfs, loop-mounted): the new
-// file and a backup share the original's blocks, and only the changed blocks are written, yet
+// file and a backup share the original's blocks, and only the changed runs are written, yet
 // each holds exactly its own bytes. Mounting needs root: without it, or without loop devices
 // or the file system's tools, the cases are skipped with the reason.
 #include "Backup.h"
+#include "ContentHash.h"
+#include "Errors.h"
 #include "FileImage.h"
 #include "FileImagePosixFixture.h"
 #include "FileIoPosix.h"
+#include "ImageContent.h"
 #include "PatchMoney.h"
-#include "SharedBlocksPosix.h"
 #include "UniqueFd.h"
 
 #include <chrono>
@@ -98,105 +100,85 @@ TEST_P(SharingVolume, TheSaveAndItsBackupShareTheOriginalsBlocks) {
 
     TFileImage image;
     image.LoadFromFile(path);
-    WriteBackup(path, path + ".bak", image.Bytes(), image.Loaded());
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    WriteBackup(path, path + ".bak", image);
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
 
     EXPECT_EQ(ReadBytes(path + ".bak"), original);
-    EXPECT_EQ(ReadBytes(path), Bytes(image.Bytes().begin(), image.Bytes().end()));
+    EXPECT_EQ(ReadBytes(path), ImageBytes(image));
     EXPECT_LT(UsedBytes(), before + Slack) << "the save and its backup took room of their own";
 }
 
-// The clone is made to hold exactly the bytes wanted, whatever the file it was cloned from
-// held, shorter, longer or different anywhere.
-struct TCloneCase {
+// A new file made from the original by the file system holds exactly the image: the original's
+// bytes with the changed runs over them, for a save the size of a game's and one large enough
+// to be cloned, shared or copied.
+struct TCopyCase {
     const char* Name;
-    std::size_t SourceSize;
-    std::size_t WantedSize;
+    std::size_t Size;
+    bool MayShare;
 };
 
-const TCloneCase CloneCases[] = {
-    {"SameSize", 3 << 20, 3 << 20},
-    {"Shorter", 3 << 20, (2 << 20) + 5},
-    {"Longer", (1 << 20) + 3, (3 << 20) + 7},
-    {"FromNothing", 0, 10000},
-    {"ToNothing", 10000, 0},
+const TCopyCase CopyCases[] = {
+    {"Small", 100000, true},
+    {"LargeShared", (5 << 20) + 3, true},
+    {"LargeCopied", (5 << 20) + 3, false},
 };
 
-TEST_P(SharingVolume, ACloneHoldsExactlyTheBytesWanted) {
-    for (const TCloneCase& clone : CloneCases) {
-        SCOPED_TRACE(clone.Name);
-        Bytes source = PatternBytes(clone.SourceSize);
-        Bytes wanted = PatternBytes(clone.WantedSize);
-        // Differences in the first block, within a block, across a block's edge, in the last.
-        for (const std::size_t at : {std::size_t{0}, std::size_t{5000}, std::size_t{8190},
-                                     clone.WantedSize / 2, clone.WantedSize - 1}) {
-            if (at < wanted.size())
-                wanted[at] ^= 0xA5;
+// The content of an image of `source`, loaded as `loaded`, with `changes` over it.
+TImageContent ContentOf(const TOpenFile& source, const TLoadedFile& loaded,
+                        const TChangedRuns& changes) {
+    return {&source, &loaded, loaded.State.Size, &changes, "source.dat"};
+}
+
+TLoadedFile LoadedAs(const TOpenFile& source, const Bytes& bytes) {
+    return {"source.dat", *source.State(), ClockNow(), ContentHashOf(bytes)};
+}
+
+TEST_P(SharingVolume, ANewFileHoldsTheOriginalWithTheChanges) {
+    for (const TCopyCase& copy : CopyCases) {
+        SCOPED_TRACE(copy.Name);
+        const Bytes source = PatternBytes(copy.Size);
+        Bytes wanted = source;
+        TChangedRuns changes;
+        // In the first block, across a block's edge, a run of its own, the last byte.
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{8190}, copy.Size / 2, copy.Size - 1}) {
+            const std::uint8_t changed = wanted[at] ^ 0xA5;
+            wanted[at] = changed;
+            changes.Put(static_cast<std::int64_t>(at), {&changed, 1});
         }
         WriteBytes(Where + "/source.dat", source);
-        TUniqueFd from(::open((Where + "/source.dat").c_str(), O_RDONLY));
-        TUniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
-        ASSERT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted));
-        EXPECT_EQ(ReadBytes(Where + "/clone.dat"), wanted);
+        TOpenFile from(TUniqueFd(::open((Where + "/source.dat").c_str(), O_RDONLY)));
+        TOpenFile to(
+            TUniqueFd(::open((Where + "/copy.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)));
+        const TLoadedFile loaded = LoadedAs(from, source);
+        WriteContent(to, ContentOf(from, loaded, changes), copy.MayShare);
+        EXPECT_EQ(ReadBytes(Where + "/copy.dat"), wanted);
         EXPECT_EQ(ReadBytes(Where + "/source.dat"), source);
     }
 }
 
-// A source last changed well before the save, as a game's save usually is, is compared in
-// memory instead of the clone: the clone still holds exactly the bytes wanted, also where
-// another program writes the source while it is being compared, even one that then puts the
-// file's modification time back, so that only its change time tells.
-TEST_P(SharingVolume, ACloneOfAnOldSourceHoldsExactlyTheBytesWanted) {
-    const Bytes source = PatternBytes(3 << 20);
-    Bytes wanted = source;
-    for (const std::size_t at : {std::size_t{0}, std::size_t{8190}, wanted.size() - 1})
-        wanted[at] ^= 0xA5;
-    for (const char* name : {"kept.dat", "rewritten.dat", "rewritten-old-time.dat"})
-        WriteBytes(Where + "/" + name, source);
-    // Older than any change the times could fail to tell from the save's own moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+// An original another program rewrote since it was loaded, even one that then put the file's
+// modification time back: the copy is not the file loaded, and the save is refused.
+TEST_P(SharingVolume, AnOriginalRewrittenSinceTheLoadIsNotCopied) {
+    for (const TCopyCase& copy : CopyCases) {
+        SCOPED_TRACE(copy.Name);
+        const Bytes source = PatternBytes(copy.Size);
+        WriteBytes(Where + "/source.dat", source);
+        TOpenFile from(TUniqueFd(::open((Where + "/source.dat").c_str(), O_RDWR)));
+        const TLoadedFile loaded = LoadedAs(from, source);
+        struct stat before {};
+        ASSERT_EQ(fstat(from.Get(), &before), 0);
+        const std::uint8_t other = source[copy.Size / 3] ^ 1;
+        ASSERT_TRUE(WriteFullyAt(from.Get(), {&other, 1}, static_cast<off_t>(copy.Size / 3)));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(futimens(from.Get(), times), 0);
 
-    const auto cloneOf = [&](const std::string& name,
-                             const std::function<void(int fd)>& meanwhile) {
-        TUniqueFd from(::open((Where + "/" + name).c_str(), O_RDWR));
-        TUniqueFd to(::open((Where + "/clone.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
-        bool done = false;
-        EXPECT_TRUE(WriteSharingBlocks(to.Get(), from.Get(), wanted, [&] {
-            if (meanwhile && !std::exchange(done, true))
-                meanwhile(from.Get());
-        }));
-        return ReadBytes(Where + "/clone.dat");
-    };
-    EXPECT_EQ(cloneOf("kept.dat", {}), wanted);
-    // After the first piece the source holds the very bytes wanted, while the clone holds the
-    // old ones: compared with the source alone, the clone's later pieces would stay old.
-    const auto rewrite = [&](bool timeSetBack) {
-        return [&, timeSetBack](int fd) {
-            struct stat before {};
-            ASSERT_EQ(fstat(fd, &before), 0);
-            ASSERT_TRUE(WriteFullyAt(fd, wanted, 0));
-            if (timeSetBack) {
-                const timespec times[2] = {before.st_atim, before.st_mtim};
-                ASSERT_EQ(futimens(fd, times), 0);
-            }
-        };
-    };
-    EXPECT_EQ(cloneOf("rewritten.dat", rewrite(false)), wanted);
-    EXPECT_EQ(cloneOf("rewritten-old-time.dat", rewrite(true)), wanted);
-}
-
-// Where blocks cannot be shared, nothing is written and the caller writes the bytes itself.
-TEST_F(FileImagePosixTest, WithoutSharedBlocksNothingIsWritten) {
-    const std::string source = SaveWith500();
-    TUniqueFd from(::open(source.c_str(), O_RDONLY));
-    TUniqueFd to(::open(Folder.File("clone.dat").c_str(), O_RDWR | O_CREAT, 0600));
-    const Bytes wanted = {1, 2, 3};
-    if (WriteSharingBlocks(to.Get(), from.Get(), wanted)) {
-        EXPECT_EQ(ReadBytes(Folder.File("clone.dat")), wanted);
-        GTEST_SKIP() << "the tests' own folder shares blocks";
+        TOpenFile to(
+            TUniqueFd(::open((Where + "/copy.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)));
+        const TChangedRuns none;
+        EXPECT_THROW(WriteContent(to, ContentOf(from, loaded, none), copy.MayShare), EFCreateError);
     }
-    EXPECT_EQ(ReadBytes(Folder.File("clone.dat")), Bytes{});
 }
 
 } // namespace

@@ -70,33 +70,6 @@ TEST_F(FileImagePosixTest, FileOverTheLimitIsRefusedBeforeReading) {
     }
 }
 
-TEST_F(FileImagePosixTest, MemoryThatCannotBeHadIsAStreamError) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
-#endif
-    const std::string path = Folder.File("big.dat");
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
-    close(fd);
-
-    // In a child, so the address-space limit binds nothing else.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct rlimit limit {
-            256u << 20, 256u << 20
-        };
-        setrlimit(RLIMIT_AS, &limit);
-        TFileImage image;
-        std::string message = RaisedMessage<EStreamError>([&] { image.LoadFromFile(path); });
-        _exit(message == "Out of memory while expanding memory stream" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 TEST_F(FileImagePosixTest, FileSizeLimitDuringTheSaveIsAWriteError) {
     const std::string path = Folder.File("save.dat");
     const Bytes original = PatternBytes(256 * 1024);
@@ -207,7 +180,7 @@ TEST_F(FileImagePosixTest, DiskFullDuringTheSaveIsAWriteErrorAndLosesNothing) {
     WriteBytes(path, original);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
 
     EXPECT_EQ(RaisedMessage<EWriteError>([&] { image.SaveToFile(path); }), "Stream write error");
     EXPECT_EQ(ReadBytes(path), original);
@@ -226,7 +199,7 @@ TEST_F(FileImagePosixTest, FolderWithNoRoomForTheTemporaryFileIsACreateError) {
     WriteBytes(path, original);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
 
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);

@@ -2,6 +2,7 @@
 // attributes again, a change of metadata alone, which is no reason to refuse. Both ways of
 // writing. The changes every system shares are in fileimage/tests.
 #include "FileImage.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "TempFolder.h"
 #include "WideText.h"
@@ -31,7 +32,7 @@ TEST_P(ChangedSinceLoad, AttributesSetAgainAreNoReasonToRefuse) {
     }
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     const std::wstring wide = WideFromUtf8(path);
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE));

@@ -2,6 +2,7 @@
 // a save keeps of the file besides its bytes.
 #include "Errors.h"
 #include "FileImage.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
 #include "TempFolder.h"
@@ -32,7 +33,7 @@ protected:
     void Patch(const std::string& path) {
         TFileImage image;
         image.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+        ASSERT_TRUE(PatchImageBytes(image, 500));
         image.SaveToFile(path);
     }
 
@@ -47,7 +48,7 @@ TEST_F(FileImageWindowsTest, AnotherProgramWritingKeepsUsOut) {
     const std::string path = SaveWith500();
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
 
     // A writer that lets others read: we may not open it, since we deny writing.
     TUniqueHandle writer = OpenElsewhere(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -81,7 +82,7 @@ TEST_F(FileImageWindowsTest, ReadOnlyAttributeRefusesTheSave) {
     ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY));
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     EXPECT_EQ(RaisedMessage<EFCreateError>([&] { image.SaveToFile(path); }),
               "Cannot create file " + path);
     SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -95,7 +96,7 @@ TEST_F(FileImageWindowsTest, HiddenSaveStaysHidden) {
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), Patched);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -109,7 +110,7 @@ TEST_F(FileImageWindowsTest, NameOutsideTheAnsiCodePageWorks) {
     WriteBytes(path, Original);
     TFileImage image;
     image.LoadFromFile(path);
-    EXPECT_TRUE(PatchMoney(image.Bytes(), 500));
+    EXPECT_TRUE(PatchImageBytes(image, 500));
     image.SaveToFile(path);
     EXPECT_EQ(ReadBytes(path), (Bytes{0xFF, 0xE0, 0xF5, 0x05, 9}));
 }
@@ -228,7 +229,7 @@ TEST_F(FileImageWindowsTest, FolderThatTakesNoNewFileStillSaves) {
     const TFileIdentity original = IdentityOf(path);
     TFileImage image;
     image.LoadFromFile(path);
-    ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+    ASSERT_TRUE(PatchImageBytes(image, 500));
     TFolderRefusingNewFiles refusing(Folder.Path());
     if (!refusing.Ready())
         GTEST_SKIP() << "no folder that refuses new files can be had here (needs wine, run as "

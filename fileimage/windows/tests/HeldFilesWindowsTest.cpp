@@ -7,6 +7,7 @@
 #include "FileImage.h"
 #include "FileIoWindows.h"
 #include "HeldFile.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "SaveStepWindows.h"
 #include "TempFolder.h"
@@ -69,7 +70,7 @@ TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
         const TFileIdentity original = IdentityOf(path);
         TFileImage image;
         image.LoadFromFile(path);
-        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+        ASSERT_TRUE(PatchImageBytes(image, 500));
 
         std::optional<THeldFile> hold;
         if (!c.HoldTheNewFile) {
@@ -104,12 +105,14 @@ TEST(HeldFiles, AnOlderBackupHeldForAMomentIsReplaced) {
         const std::string path = folder.File("slot.sav");
         WriteBytes(path, Original);
         WriteBytes(path + ".bak", Bytes{1});
+        TFileImage image;
+        image.LoadFromFile(path);
         bool failed = false;
         {
             THeldFile hold(WideFromUtf8(path + ".bak"), milliseconds);
             ASSERT_TRUE(hold.Holding());
             try {
-                WriteBackup(path, path + ".bak", Original);
+                WriteBackup(path, path + ".bak", image);
             } catch (const EFCreateError&) {
                 failed = true;
             }

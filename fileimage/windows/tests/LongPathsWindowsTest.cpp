@@ -2,6 +2,7 @@
 // load, the backup and the save alike, in the plain form a user types (no \\?\ prefix).
 #include "Backup.h"
 #include "FileImage.h"
+#include "ImageBytes.h"
 #include "PatchMoney.h"
 #include "TempFolder.h"
 #include "WindowsFiles.h"
@@ -45,8 +46,8 @@ TEST(LongPaths, LoadBackupAndSave) {
         WriteBytes(path, Original);
         TFileImage image;
         image.LoadFromFile(path);
-        WriteBackup(path, path + ".bak", image.Bytes());
-        ASSERT_TRUE(PatchMoney(image.Bytes(), 500));
+        WriteBackup(path, path + ".bak", image);
+        ASSERT_TRUE(PatchImageBytes(image, 500));
         image.SaveToFile(path);
         EXPECT_EQ(ReadBytes(path), Patched);
         EXPECT_EQ(ReadBytes(path + ".bak"), Original);
