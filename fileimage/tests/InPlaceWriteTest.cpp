@@ -179,6 +179,92 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1000, 1001}, {500000, 500001}, {3 * MiB - 1, 3 * MiB}}}),
     [](const ::testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
 
+// A file written through its own image's changed runs: only the bytes that differ are written,
+// runs less than a page apart in one write, and put back on a failure.
+struct TRunsCase {
+    const char* Name;
+    std::vector<std::pair<std::size_t, Bytes>> Changes;
+    std::vector<TRun> Written;
+};
+
+void PrintTo(const TRunsCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class InPlaceRuns : public ::testing::TestWithParam<TRunsCase> {};
+
+TEST_P(InPlaceRuns, WritesOnlyTheBytesTheRunsChange) {
+    const TRunsCase& c = GetParam();
+    TScriptedFile file(Small);
+    TChangedRuns changes;
+    Bytes expected = Small;
+    for (const auto& [at, bytes] : c.Changes) {
+        changes.Put(static_cast<std::int64_t>(at), bytes);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    TImageContent content;
+    content.Source = &file;
+    content.Size = static_cast<std::int64_t>(Small.size());
+    content.Changes = &changes;
+    const TInPlacePlan plan = PlanRunsWrite(file, content);
+    EXPECT_TRUE(plan.Restorable);
+    EXPECT_EQ(plan.Runs, c.Written);
+    EXPECT_TRUE(WritePlan(file, Small.size(), content, plan));
+    EXPECT_EQ(file.Held, expected);
+    EXPECT_EQ(file.Written, c.Written);
+}
+
+// The same over a failing write: the old bytes are put back.
+TEST(InPlaceRunsFailure, AFailedWriteIsUndone) {
+    TScriptedFile file(Small);
+    TChangedRuns changes;
+    changes.Put(10, Bytes{0xFF, 0xE0, 0xF5, 0x05});
+    changes.Put(9000, Bytes{0xFF, 0xE0, 0xF5, 0x05});
+    TImageContent content;
+    content.Source = &file;
+    content.Size = static_cast<std::int64_t>(Small.size());
+    content.Changes = &changes;
+    const TInPlacePlan plan = PlanRunsWrite(file, content);
+    file.WriteFails = [](int n) { return n == 2; };
+    EXPECT_THROW(WritePlan(file, Small.size(), content, plan), EWriteError);
+    EXPECT_EQ(file.Held, Small);
+}
+
+Bytes Flipped(std::size_t at, std::size_t size) {
+    Bytes bytes(Small.begin() + static_cast<std::ptrdiff_t>(at),
+                Small.begin() + static_cast<std::ptrdiff_t>(at + size));
+    for (std::uint8_t& b : bytes)
+        b ^= 0x5A;
+    return bytes;
+}
+
+Bytes Same(std::size_t at, std::size_t size) {
+    return Bytes(Small.begin() + static_cast<std::ptrdiff_t>(at),
+                 Small.begin() + static_cast<std::ptrdiff_t>(at + size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InPlaceRuns,
+    ::testing::Values(TRunsCase{"None", {}, {}},
+                      TRunsCase{"OneAmount", {{100, Flipped(100, 4)}}, {{100, 104}}},
+                      TRunsCase{"ARunOfTheSameBytes", {{100, Same(100, 4)}}, {}},
+                      TRunsCase{"PartlyTheSame",
+                                {{100,
+                                  [] {
+                                      Bytes b = Same(100, 4);
+                                      b[1] ^= 1;
+                                      return b;
+                                  }()}},
+                                {{101, 102}}},
+                      TRunsCase{"LessThanAPageApartJoined",
+                                {{10, Flipped(10, 1)}, {4000, Flipped(4000, 1)}},
+                                {{10, 4001}}},
+                      TRunsCase{"MoreThanAPageApart",
+                                {{10, Flipped(10, 1)}, {5000, Flipped(5000, 1)}},
+                                {{10, 11}, {5000, 5001}}},
+                      TRunsCase{"TheLastByte", {{19999, Flipped(19999, 1)}}, {{19999, 20000}}}),
+    [](const ::testing::TestParamInfo<TRunsCase>& info) { return std::string(info.param.Name); });
+
 struct TFailureCase {
     const char* Name;
     void (*Break)(TScriptedFile&);
