@@ -181,9 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file written through its own image's changed runs: only the bytes that differ are written,
 // runs less than a page apart in one write, and put back on a failure.
+// Bytes of the file put back as a change, each byte XORed with `Mask` (0: its own value).
+struct TChange {
+    std::size_t At;
+    std::size_t Size;
+    std::uint8_t Mask;
+};
+
 struct TRunsCase {
     const char* Name;
-    std::vector<std::pair<std::size_t, Bytes>> Changes;
+    std::vector<TChange> Changes;
     std::vector<TRun> Written;
 };
 
@@ -198,9 +205,11 @@ TEST_P(InPlaceRuns, WritesOnlyTheBytesTheRunsChange) {
     TScriptedFile file(Small);
     TChangedRuns changes;
     Bytes expected = Small;
-    for (const auto& [at, bytes] : c.Changes) {
-        changes.Put(static_cast<std::int64_t>(at), bytes);
-        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    for (const TChange& change : c.Changes) {
+        for (std::size_t i = change.At; i < change.At + change.Size; ++i)
+            expected[i] ^= change.Mask;
+        changes.Put(static_cast<std::int64_t>(change.At),
+                    std::span(expected).subspan(change.At, change.Size));
     }
     TImageContent content;
     content.Source = &file;
@@ -230,39 +239,15 @@ TEST(InPlaceRunsFailure, AFailedWriteIsUndone) {
     EXPECT_EQ(file.Held, Small);
 }
 
-Bytes Flipped(std::size_t at, std::size_t size) {
-    Bytes bytes(Small.begin() + static_cast<std::ptrdiff_t>(at),
-                Small.begin() + static_cast<std::ptrdiff_t>(at + size));
-    for (std::uint8_t& b : bytes)
-        b ^= 0x5A;
-    return bytes;
-}
-
-Bytes Same(std::size_t at, std::size_t size) {
-    return Bytes(Small.begin() + static_cast<std::ptrdiff_t>(at),
-                 Small.begin() + static_cast<std::ptrdiff_t>(at + size));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Runs, InPlaceRuns,
-    ::testing::Values(TRunsCase{"None", {}, {}},
-                      TRunsCase{"OneAmount", {{100, Flipped(100, 4)}}, {{100, 104}}},
-                      TRunsCase{"ARunOfTheSameBytes", {{100, Same(100, 4)}}, {}},
-                      TRunsCase{"PartlyTheSame",
-                                {{100,
-                                  [] {
-                                      Bytes b = Same(100, 4);
-                                      b[1] ^= 1;
-                                      return b;
-                                  }()}},
-                                {{101, 102}}},
-                      TRunsCase{"LessThanAPageApartJoined",
-                                {{10, Flipped(10, 1)}, {4000, Flipped(4000, 1)}},
-                                {{10, 4001}}},
-                      TRunsCase{"MoreThanAPageApart",
-                                {{10, Flipped(10, 1)}, {5000, Flipped(5000, 1)}},
-                                {{10, 11}, {5000, 5001}}},
-                      TRunsCase{"TheLastByte", {{19999, Flipped(19999, 1)}}, {{19999, 20000}}}),
+    ::testing::Values(
+        TRunsCase{"None", {}, {}}, TRunsCase{"OneAmount", {{100, 4, 0x5A}}, {{100, 104}}},
+        TRunsCase{"ARunOfTheSameBytes", {{100, 4, 0}}, {}},
+        TRunsCase{"PartlyTheSame", {{100, 1, 0}, {101, 1, 1}, {102, 2, 0}}, {{101, 102}}},
+        TRunsCase{"LessThanAPageApartJoined", {{10, 1, 0x5A}, {4000, 1, 0x5A}}, {{10, 4001}}},
+        TRunsCase{"MoreThanAPageApart", {{10, 1, 0x5A}, {5000, 1, 0x5A}}, {{10, 11}, {5000, 5001}}},
+        TRunsCase{"TheLastByte", {{19999, 1, 0x5A}}, {{19999, 20000}}}),
     [](const ::testing::TestParamInfo<TRunsCase>& info) { return std::string(info.param.Name); });
 
 struct TFailureCase {
