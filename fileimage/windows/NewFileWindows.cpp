@@ -4,7 +4,6 @@
 #include "FileIoWindows.h"
 #include "ReplaceFileWindows.h"
 #include "RetryWindows.h"
-#include "SaveStepWindows.h"
 #include "TemporaryFileWindows.h"
 #include "WideText.h"
 
@@ -64,7 +63,6 @@ TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
     temporary.SetAttributes(attributes & KeptMarks);
     if (!temporary.Close())
         RaiseCannotCreateNow(path);
-    RunStepBeforeReplace(temporary.Name());
 
     const std::wstring backup = FreeNameIn(WideFolderOf(final), L".bak");
     if (backup.empty())

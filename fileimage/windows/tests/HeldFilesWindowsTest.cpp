@@ -9,7 +9,6 @@
 #include "HeldFile.h"
 #include "ImageBytes.h"
 #include "PatchMoney.h"
-#include "SaveStepWindows.h"
 #include "TempFolder.h"
 #include "WideText.h"
 #include "WindowsFiles.h"
@@ -27,15 +26,6 @@ namespace {
 const Bytes Original{0xF4, 0x01, 0, 0, 9};
 const Bytes Patched{0xFF, 0xE0, 0xF5, 0x05, 9};
 
-// Sets a step for one test and takes it away again.
-class TStepBeforeReplace {
-public:
-    explicit TStepBeforeReplace(TBeforeReplaceStep step) { SetStepBeforeReplace(std::move(step)); }
-    ~TStepBeforeReplace() { SetStepBeforeReplace({}); }
-    TStepBeforeReplace(const TStepBeforeReplace&) = delete;
-    TStepBeforeReplace& operator=(const TStepBeforeReplace&) = delete;
-};
-
 // What is left in the folder once every late removal had its chance: no timing is asserted,
 // the folder is only given time to become `expected`.
 std::vector<std::string> EntriesOnceSettled(const TempFolder& folder,
@@ -49,51 +39,26 @@ std::vector<std::string> EntriesOnceSettled(const TempFolder& folder,
     return entries;
 }
 
-struct THoldCase {
-    const char* What;
-    bool HoldTheNewFile; // else the save itself, from before the save begins
-    DWORD Milliseconds;
-    bool ReplacedWhole; // else written into the original
-};
-
-TEST(HeldFiles, HoldsAreWaitedOutAndNothingIsLeft) {
-    const THoldCase cases[] = {
-        {"a scanner holds the new file for a moment", true, 800, true},
-        {"a sync client holds the save for a moment", false, 800, true},
-        {"a scanner holds the new file for 20 s", true, 20'000, false},
-    };
-    for (const THoldCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        TempFolder folder;
-        const std::string path = folder.File("slot.sav");
-        WriteBytes(path, Original);
-        const TFileIdentity original = IdentityOf(path);
-        TFileImage image;
-        image.LoadFromFile(path);
-        ASSERT_TRUE(PatchImageBytes(image, 500));
-
-        std::optional<THeldFile> hold;
-        if (!c.HoldTheNewFile) {
-            hold.emplace(WideFromUtf8(path), c.Milliseconds);
-            ASSERT_TRUE(hold->Holding());
-        }
-        bool newFileHeld = false;
-        TStepBeforeReplace step([&](const std::wstring& newFile) {
-            if (c.HoldTheNewFile) {
-                hold.emplace(newFile, c.Milliseconds);
-                newFileHeld = hold->Holding();
-            }
-        });
-        image.SaveToFile(path);
-        if (c.HoldTheNewFile) {
-            EXPECT_TRUE(newFileHeld) << "the helper never held the new file";
-        }
-        EXPECT_EQ(ReadBytes(path), Patched);
-        EXPECT_EQ(!SameFile(IdentityOf(path), original), c.ReplacedWhole);
-        hold.reset();
-        const std::vector<std::string> saveOnly{"slot.sav"};
-        EXPECT_EQ(EntriesOnceSettled(folder, saveOnly), saveOnly);
-    }
+// A sync client holding the save for a moment as the save begins: the hold is waited out, the
+// save replaced whole, and nothing left beside it. (A hold on the new file as the replace
+// begins is the replace's own case.)
+TEST(HeldFiles, AHoldOnTheSaveIsWaitedOutAndNothingIsLeft) {
+    TempFolder folder;
+    const std::string path = folder.File("slot.sav");
+    WriteBytes(path, Original);
+    const TFileIdentity original = IdentityOf(path);
+    TFileImage image;
+    image.LoadFromFile(path);
+    ASSERT_TRUE(PatchImageBytes(image, 500));
+    std::optional<THeldFile> hold;
+    hold.emplace(WideFromUtf8(path), 800);
+    ASSERT_TRUE(hold->Holding());
+    image.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), Patched);
+    EXPECT_FALSE(SameFile(IdentityOf(path), original));
+    hold.reset();
+    const std::vector<std::string> saveOnly{"slot.sav"};
+    EXPECT_EQ(EntriesOnceSettled(folder, saveOnly), saveOnly);
 }
 
 // The backup takes an older backup's place the same way: a short hold on the older one is

@@ -4,6 +4,7 @@
 
 #include "FileIoWindows.h"
 #include "FileStateWindows.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
 #include "WideText.h"
@@ -121,6 +122,36 @@ TEST(SettleFailedReplace, AnOriginalThatCannotGoBackIsKeptAndNamed) {
     holdOld.Reset();
     EXPECT_EQ(ReadBytes(folder.Files.File("~old.bak")), OldBytes);
     EXPECT_EQ(folder.Files.Entries(), (std::vector<std::string>{"~new.tmp", "~old.bak"}));
+}
+
+// A scanner that holds the new file as the replace begins: a short hold is waited out and the
+// replace goes through; a long one leaves the original under its name and the new file beside
+// it, for the save to write into the original instead.
+TEST(ReplaceKeepingIdentity, AHoldOnTheNewFileIsWaitedOutOrLeavesTheOriginal) {
+    struct THold {
+        const char* What;
+        DWORD Milliseconds;
+        TReplaceOutcome Expected;
+    };
+    for (const THold& hold : {THold{"for a moment", 800, TReplaceOutcome::Replaced},
+                              THold{"for 20 s", 20'000, TReplaceOutcome::OriginalInPlace}}) {
+        SCOPED_TRACE(hold.What);
+        TFolder folder;
+        folder.Write("slot.sav");
+        TReplaceOutcome outcome = TReplaceOutcome::Failed;
+        {
+            THeldFile held(folder.Parts.Replacement, hold.Milliseconds);
+            ASSERT_TRUE(held.Holding());
+            outcome = ReplaceKeepingIdentity(folder.Parts);
+        }
+        EXPECT_EQ(outcome, hold.Expected);
+        const bool replaced = hold.Expected == TReplaceOutcome::Replaced;
+        EXPECT_EQ(ReadBytes(folder.Files.File("slot.sav")), replaced ? NewBytes : OldBytes);
+        const std::vector<std::string> left =
+            replaced ? std::vector<std::string>{"slot.sav"}
+                     : std::vector<std::string>{"slot.sav", "~new.tmp"};
+        EXPECT_EQ(folder.Files.Entries(), left);
+    }
 }
 
 } // namespace
