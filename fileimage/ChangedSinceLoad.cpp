@@ -1,3 +1,4 @@
+// Whether the file is still the one loaded: by its times where they tell, else by its bytes.
 #include "ChangedSinceLoad.h"
 
 #include "ReadHashed.h"

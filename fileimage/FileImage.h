@@ -55,7 +55,7 @@ public:
 private:
     // The file the image's unchanged bytes are read from: the one loaded, or the one saved.
     mutable std::unique_ptr<TSystemFile> Source;
-    std::int64_t Length = 0;
+    mutable std::int64_t Length = 0;
     mutable TChangedRuns Runs;
     // The file the image was last loaded from or saved to, as it was then, so that a save
     // over it can tell that someone else wrote it meanwhile.

@@ -1,3 +1,4 @@
+// Loading an image: the file read and hashed once, then held for reading; and reading the image.
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"

@@ -1,3 +1,4 @@
+// Saving an image: the one choice of way to the disk, and the image as the file it saved.
 #include "ChangedSinceLoad.h"
 #include "ContentHash.h"
 #include "Errors.h"
@@ -26,6 +27,13 @@ namespace {
 // - or the replace finds it cannot be done faithfully: the folder takes no new file from this
 //   user, the new file cannot be given the original's owner, mode, attributes or flags, or
 //   the rename over the original is refused.
+bool SourceAsLoaded(const TImageContent& content) {
+    if (!content.Source)
+        return true;
+    const std::optional<TFileState> now = content.Source->State();
+    return content.Loaded && now && StillAsKnown(*content.Source, *now, *content.Loaded);
+}
+
 void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileState& state,
                       const TImageContent& content, bool loadedHere) {
     const TRouteFacts facts = target.RouteFacts();
@@ -34,7 +42,10 @@ void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileSta
     if (newFileMayStandIn && target.ReplaceThroughNewFile(content) == TNewFileOutcome::Done)
         return;
     // The file the image was loaded from, found unchanged: only the changed runs are written.
-    // Any other file is compared whole with the image.
+    // Any other file is compared whole with the image, whose own file must still be the one
+    // loaded: its bytes are those written where the image changes nothing.
+    if (!loadedHere && !SourceAsLoaded(content))
+        RaiseCannotCreate(content.Path, std::string(SReasonChanged));
     const bool written =
         loadedHere ? WritePlan(original, static_cast<std::size_t>(state.Size), content,
                                PlanRunsWrite(original, content))
@@ -48,6 +59,8 @@ void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileSta
 std::optional<std::uint64_t> HashOfContent(const TImageContent& content) {
     if (!content.Source)
         return ContentHashOf({});
+    if (!content.Loaded)
+        return std::nullopt;
     if (content.Changes->Empty())
         return content.Loaded->Hash;
     TContentHash hash;
@@ -109,6 +122,9 @@ void TFileImage::SaveToFile(const std::string& path) const {
         Runs.Clear();
         Known = TLoadedFile{path, *now, started, *savedHash};
     } else {
+        // The save is done, but the file under the name cannot be told or read. The image still
+        // reads as it did (its source and its changes are those just written), but no longer
+        // knows any file as loaded: a later save of it is refused rather than proved.
         Known.reset();
     }
 }

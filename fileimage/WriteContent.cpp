@@ -23,15 +23,14 @@ constexpr std::int64_t LeastCopiedSize = std::int64_t{4} << 20;
 // Read through one buffer, the runs put over each piece once it was hashed; the hash proves
 // what was read is the file as loaded.
 void WriteThroughBuffer(TSystemFile& file, const TImageContent& content) {
-    bool written = true;
+    // The first write that fails ends the copy, its reason taken at once.
     const TReadResult read = ReadHashed(*content.Source, content.Size,
                                         [&](std::span<std::uint8_t> piece, std::int64_t at) {
                                             if (content.Changes)
                                                 content.Changes->Overlay(piece, at);
-                                            written = written && file.WriteAt(piece, at);
+                                            if (!file.WriteAt(piece, at))
+                                                RaiseWriteError();
                                         });
-    if (!written)
-        RaiseWriteError();
     if (read.Outcome == TReadOutcome::Failed)
         throw EWriteError(std::string(SWriteError), LastSystemReason());
     if (read.Outcome != TReadOutcome::Whole || read.Hash != content.Loaded->Hash)
@@ -42,7 +41,9 @@ void WriteThroughBuffer(TSystemFile& file, const TImageContent& content) {
 // they can be trusted, else the copy is read back.
 bool CopyIsAsLoaded(const TSystemFile& copy, const TImageContent& content) {
     const std::optional<TFileState> after = content.Source->State();
-    if (after && CompareWithLoad(*content.Loaded, *after) == TChangeVerdict::Unchanged)
+    const std::optional<TFileState> copied = copy.State();
+    if (after && copied && copied->Size == content.Size &&
+        CompareWithLoad(*content.Loaded, *after) == TChangeVerdict::Unchanged)
         return true;
     const TReadResult read = ReadHashed(copy, content.Size);
     return read.Outcome == TReadOutcome::Whole && read.Hash == content.Loaded->Hash;
@@ -53,6 +54,8 @@ bool CopyIsAsLoaded(const TSystemFile& copy, const TImageContent& content) {
 void WriteContent(TSystemFile& file, const TImageContent& content, bool mayShare) {
     if (!content.Source || content.Size == 0)
         return;
+    if (!content.Loaded)
+        RaiseNotAsLoaded(content);
     const bool large = content.Size >= LeastCopiedSize;
     const bool copied = large && ((mayShare && file.CloneFrom(*content.Source)) ||
                                   file.CopyFrom(*content.Source, content.Size));
@@ -66,9 +69,11 @@ void WriteContent(TSystemFile& file, const TImageContent& content, bool mayShare
     if (!CopyIsAsLoaded(file, content))
         RaiseNotAsLoaded(content);
     if (content.Changes)
-        for (const auto& [at, bytes] : content.Changes->All())
+        content.Changes->ForEach([&](std::int64_t at, std::span<const std::uint8_t> bytes) {
             if (!file.WriteAt(bytes, at))
                 RaiseWriteError();
+            return true;
+        });
     // Nothing of a source that grew during the copy stays.
     if (!file.Resize(content.Size))
         RaiseWriteError();

@@ -1,3 +1,4 @@
+// Writing the changed runs into the original: the plan, its old bytes, the writes and their undo.
 #include "WriteIntoOriginal.h"
 
 #include "ContentHash.h"
@@ -12,9 +13,13 @@ constexpr std::size_t CompareChunk = std::size_t{128} << 10;
 // Changes closer together than this go in one write: the same page costs no more to write
 // once than twice.
 constexpr std::size_t JoinGap = 4096;
+// Nor do joined runs grow past this: the plan keeps each run's old and new bytes, which must stay
+// the size of what changes, not of the file between.
+constexpr std::size_t MostJoined = std::size_t{64} << 10;
 
 void AddChange(std::vector<TRun>& runs, std::size_t first, std::size_t end) {
-    if (!runs.empty() && first <= runs.back().End + JoinGap)
+    if (!runs.empty() && first <= runs.back().End + JoinGap &&
+        end - runs.back().First <= MostJoined)
         runs.back().End = end;
     else
         runs.push_back({first, end});
@@ -151,14 +156,18 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
 TInPlacePlan PlanRunsWrite(const TSystemFile& file, const TImageContent& content) {
     TInPlacePlan plan;
     std::vector<std::uint8_t> held;
+    bool readable = true;
     if (content.Changes)
-        for (const auto& [first, bytes] : content.Changes->All()) {
+        content.Changes->ForEach([&](std::int64_t first, std::span<const std::uint8_t> bytes) {
             held.resize(bytes.size());
-            // A file open for writing only: the whole content, which cannot be undone.
-            if (!ReadAllAt(file, held, static_cast<std::size_t>(first)))
-                return {{{0, static_cast<std::size_t>(content.Size)}}, {}, {}, false, true};
-            AddDifferences(plan.Runs, held, bytes, static_cast<std::size_t>(first));
-        }
+            readable = ReadAllAt(file, held, static_cast<std::size_t>(first));
+            if (readable)
+                AddDifferences(plan.Runs, held, bytes, static_cast<std::size_t>(first));
+            return readable;
+        });
+    // A file open for writing only: the whole content, which cannot be undone.
+    if (!readable)
+        return {{{0, static_cast<std::size_t>(content.Size)}}, {}, {}, false, true};
     for (const TRun& run : plan.Runs)
         if (!Keep(file, plan.OldBytes, run.First, run.End))
             return {{}, {}, {}, false, false};
@@ -184,8 +193,10 @@ bool WritePlan(TSystemFile& file, std::size_t fileSize, const TImageContent& con
         for (std::size_t at = 0; at < contentSize; at += piece.size()) {
             const std::span<std::uint8_t> here(piece.data(),
                                                std::min(piece.size(), contentSize - at));
-            if (!ReadContentAt(content, here, at) ||
-                !file.WriteAt(here, static_cast<std::int64_t>(at)))
+            // Nothing written yet when the first piece cannot even be read.
+            if (!ReadContentAt(content, here, at))
+                failed(at == 0 ? 0 : 1);
+            if (!file.WriteAt(here, static_cast<std::int64_t>(at)))
                 failed(1);
         }
     }

@@ -1,7 +1,9 @@
 // Undoing a pass: the bytes it found, put back from the offsets it replaced and the amount.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace moneypatch {
@@ -13,5 +15,10 @@ namespace moneypatch {
 // amount are all an undo needs to keep, however large the save.
 void PutBackReplaced(std::span<std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
                      std::int32_t amount);
+
+// The same for bytes held elsewhere, `size` of them: each stretch of bytes to put back, in
+// ascending order, goes to `put` with where it begins.
+void PutBackReplaced(std::size_t size, std::span<const std::uint32_t> offsets, std::int32_t amount,
+                     const std::function<void(std::size_t at, std::span<const std::uint8_t>)>& put);
 
 } // namespace moneypatch

@@ -3,31 +3,7 @@
 #include "Errors.h"
 #include "PutBack.h"
 
-#include <algorithm>
-#include <array>
-
 namespace moneypatch {
-namespace {
-
-// PutBackReplaced, over an image: the same bytes, put back as its changes.
-void PutBackReplaced(TFileImage& image, std::span<const std::uint32_t> offsets,
-                     std::int32_t amount) {
-    const auto bits = static_cast<std::uint32_t>(amount);
-    std::array<std::uint8_t, 4> stored{};
-    const auto size = static_cast<std::size_t>(image.Size());
-    std::size_t restored = 0;
-    for (const std::uint32_t offset : offsets) {
-        const std::size_t end = std::min<std::size_t>(std::size_t{offset} + 4, size);
-        const std::size_t from = std::max<std::size_t>(offset, restored);
-        for (std::size_t at = from; at < end; ++at)
-            stored[at - from] = static_cast<std::uint8_t>(bits >> (8 * (at - offset)));
-        if (from < end)
-            image.Change(static_cast<std::int64_t>(from), std::span(stored).first(end - from));
-        restored = std::max(restored, end);
-    }
-}
-
-} // namespace
 
 TOffsetBatches TUndoOffsets::Taker() {
     return [this](std::span<const std::uint32_t> batch) {
@@ -65,7 +41,10 @@ std::size_t UndoPatch(const TPatchRecord& record) {
     if (now.State.Size != record.Written.State.Size || now.Hash != record.Written.Hash)
         throw EFCreateError(FormatErrorMessage(SCannotUndo, record.Path),
                             "it was written again after the patch");
-    PutBackReplaced(image, record.Offsets, record.Amount);
+    PutBackReplaced(static_cast<std::size_t>(image.Size()), record.Offsets, record.Amount,
+                    [&](std::size_t at, std::span<const std::uint8_t> stretch) {
+                        image.Change(static_cast<std::int64_t>(at), stretch);
+                    });
     image.SaveToFile(record.Path);
     return record.Offsets.size();
 }

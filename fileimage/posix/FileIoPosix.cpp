@@ -141,9 +141,9 @@ bool TOpenFile::CopyFrom(const TSystemFile& source, std::int64_t size) {
             ::copy_file_range(from->Fd, &in, Fd, &out, static_cast<std::size_t>(size - in), 0);
         if (moved < 0 && errno == EINTR)
             continue;
-        // A source that ends early is told apart by the copy's proof, not here.
+        // A source that ends early makes no whole copy.
         if (moved <= 0)
-            return moved == 0;
+            return false;
     }
     return true;
 }

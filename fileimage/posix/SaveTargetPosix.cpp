@@ -1,3 +1,4 @@
+// The save's target on POSIX: the folder opened once, the original opened, locked and checked.
 #include "Errors.h"
 #include "FileAttributesPosix.h"
 #include "FileIoPosix.h"

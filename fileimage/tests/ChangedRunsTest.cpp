@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 using namespace moneypatch;
@@ -37,7 +38,7 @@ TEST_P(ChangedRuns, ReadBackAsThePutsMadeOnTheBytes) {
         runs.Put(put.At, put.Bytes);
         std::copy(put.Bytes.begin(), put.Bytes.end(), expected.begin() + put.At);
     }
-    EXPECT_EQ(runs.All().size(), c.Runs);
+    EXPECT_EQ(runs.Count(), c.Runs);
     // Read whole, and in every window of a few bytes, over bytes of the file.
     for (std::size_t width : {Size, std::size_t{1}, std::size_t{5}}) {
         for (std::size_t at = 0; at < Size; at += width) {
@@ -68,5 +69,32 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         TRunsCase{"AtTheEnds", {{0, {1}}, {63, {2}}}, 2}),
     [](const ::testing::TestParamInfo<TRunsCase>& info) { return std::string(info.param.Name); });
+
+// Many puts in any order, most of them joining others, so that the bytes of joined runs are let
+// go of again and again: the runs still read back as the bytes, and none of them meet.
+TEST(ChangedRunsMany, ReadBackAsTheBytesAfterThousandsOfPuts) {
+    constexpr std::size_t Size = 100000;
+    std::vector<std::uint8_t> expected(Size, 0xEE);
+    TChangedRuns runs;
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t length = 1 + random() % 64;
+        const std::size_t at = random() % (Size - length);
+        std::vector<std::uint8_t> bytes(length);
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        runs.Put(static_cast<std::int64_t>(at), bytes);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    std::vector<std::uint8_t> read(Size, 0xEE);
+    runs.Overlay(read, 0);
+    EXPECT_EQ(read, expected);
+    std::int64_t lastEnd = -1;
+    runs.ForEach([&](std::int64_t first, std::span<const std::uint8_t> bytes) {
+        EXPECT_GT(first, lastEnd) << "two runs meet";
+        lastEnd = first + static_cast<std::int64_t>(bytes.size());
+        return true;
+    });
+}
 
 } // namespace

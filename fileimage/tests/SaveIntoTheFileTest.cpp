@@ -1,6 +1,7 @@
 // The save that writes into the file itself, where a new file could not stand in for it
 // because the file has a second name: the file ends up holding exactly the image, whatever its
 // size, stays the same file, and leaves nothing beside it. On every system.
+#include "Errors.h"
 #include "FileImage.h"
 #include "TempFolder.h"
 
@@ -86,5 +87,27 @@ INSTANTIATE_TEST_SUITE_P(Images, SaveIntoTheFile, ::testing::ValuesIn(ImageCases
                          [](const ::testing::TestParamInfo<TImageCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// The file the image was loaded from, rewritten by another program before the image is saved
+// into the other file: its bytes are not the image's, and writing them where the image changes
+// nothing would save another program's bytes as ours. Nothing is written.
+TEST(SaveIntoTheFileFromAnother, RefusesAnImageWhoseFileWasRewritten) {
+    TempFolder folder;
+    TempFolder other;
+    const std::string path = folder.File("save.dat");
+    fs::path secondName = PathFromUtf8(other.File("second-name.dat"));
+    WriteBytes(path, Held);
+    fs::create_hard_link(PathFromUtf8(path), secondName);
+    const std::string source = other.File("source.dat");
+    WriteBytes(source, Large);
+
+    TFileImage image;
+    image.LoadFromFile(source);
+    const std::uint8_t changed = 0x42;
+    image.Change(0, {&changed, 1});
+    WriteBytes(source, Flipped(Large, {MiB}));
+    EXPECT_THROW(image.SaveToFile(path), EFCreateError);
+    EXPECT_EQ(ReadBytes(path), Held);
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FileIoWindows.h"
 
 #include "FileStateWindows.h"
+#include "RetryWindows.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -112,8 +113,8 @@ bool TOpenFile::LetOthersWrite() {
 
 TUniqueHandle TOpenFile::Opened() const {
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    TUniqueHandle file(CreateFileW(Place.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Another program's moment with the file (a scanner, the game writing) is waited out.
+    TUniqueHandle file = OpenWaiting(Place, GENERIC_READ, share);
     if (file && IdOf(file.Get()) != Id) {
         // Another file under the name by now: it holds none of this file's bytes.
         SetLastError(ERROR_FILE_INVALID);

@@ -130,8 +130,12 @@ TImageContent ContentOf(const TOpenFile& source, const TLoadedFile& loaded,
     return {&source, &loaded, loaded.State.Size, &changes, "source.dat"};
 }
 
-TLoadedFile LoadedAs(const TOpenFile& source, const Bytes& bytes) {
-    return {"source.dat", *source.State(), ClockNow(), ContentHashOf(bytes)};
+// The file as a load found it: just now, when its times cannot vouch for it, or, with `later`,
+// as if the load had begun seconds after its last change, when they can.
+TLoadedFile LoadedAs(const TOpenFile& source, const Bytes& bytes, bool later) {
+    constexpr std::int64_t Seconds = 5'000'000'000;
+    return {"source.dat", *source.State(), ClockNow() + (later ? Seconds : 0),
+            ContentHashOf(bytes)};
 }
 
 TEST_P(SharingVolume, ANewFileHoldsTheOriginalWithTheChanges) {
@@ -149,12 +153,15 @@ TEST_P(SharingVolume, ANewFileHoldsTheOriginalWithTheChanges) {
         }
         WriteBytes(Where + "/source.dat", source);
         TOpenFile from(TUniqueFd(::open((Where + "/source.dat").c_str(), O_RDONLY)));
-        TOpenFile to(
-            TUniqueFd(::open((Where + "/copy.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)));
-        const TLoadedFile loaded = LoadedAs(from, source);
-        WriteContent(to, ContentOf(from, loaded, changes), copy.MayShare);
-        EXPECT_EQ(ReadBytes(Where + "/copy.dat"), wanted);
-        EXPECT_EQ(ReadBytes(Where + "/source.dat"), source);
+        for (const bool later : {false, true}) {
+            SCOPED_TRACE(later ? "trusted by its times" : "read back");
+            TOpenFile to(
+                TUniqueFd(::open((Where + "/copy.dat").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)));
+            const TLoadedFile loaded = LoadedAs(from, source, later);
+            WriteContent(to, ContentOf(from, loaded, changes), copy.MayShare);
+            EXPECT_EQ(ReadBytes(Where + "/copy.dat"), wanted);
+            EXPECT_EQ(ReadBytes(Where + "/source.dat"), source);
+        }
     }
 }
 
@@ -166,7 +173,8 @@ TEST_P(SharingVolume, AnOriginalRewrittenSinceTheLoadIsNotCopied) {
         const Bytes source = PatternBytes(copy.Size);
         WriteBytes(Where + "/source.dat", source);
         TOpenFile from(TUniqueFd(::open((Where + "/source.dat").c_str(), O_RDWR)));
-        const TLoadedFile loaded = LoadedAs(from, source);
+        // Loaded as if well after its last change: only the change time tells of the rewrite.
+        const TLoadedFile loaded = LoadedAs(from, source, true);
         struct stat before {};
         ASSERT_EQ(fstat(from.Get(), &before), 0);
         const std::uint8_t other = source[copy.Size / 3] ^ 1;
