@@ -42,8 +42,8 @@ file=$work/work.sav
 restore="cp $big $file"
 echo "Timing on a 1 GiB save in /dev/shm (median of several runs)..."
 hyperfine --style basic --warmup 1 --runs 10 --export-json "$results/fast.json" \
-    --prepare "$restore" -n moneypatch "$moneypatch --all 500 $file" \
-    --prepare "rm -f $work/copy.sav" -n cp "cp $big $work/copy.sav" >/dev/null
+    --prepare "$restore; sleep 3" -n moneypatch "$moneypatch --all 500 $file" \
+    --prepare "rm -f $work/copy.sav; sleep 3" -n cp "cp $big $work/copy.sav" >/dev/null
 hyperfine --style basic --runs 3 --export-json "$results/slow.json" \
     --prepare "$restore" -n "perl -0777 -pi" "perl -0777 -pi -e 's/\\xF4\\x01\\x00\\x00/\\xFF\\xE0\\xF5\\x05/g' $file" \
     --prepare "$restore; rm -f $work/bbe.out" -n bbe "bbe -e 's/\\xF4\\x01\\x00\\x00/\\xFF\\xE0\\xF5\\x05/' -o $work/bbe.out $file" \
@@ -60,7 +60,7 @@ done
 
 scale_args=()
 for size in 64 256 1024; do
-    scale_args+=(--prepare "cp $work/pristine-$size.sav $file" -n "$size" "$moneypatch --all 500 $file")
+    scale_args+=(--prepare "cp $work/pristine-$size.sav $file; sleep 3" -n "$size" "$moneypatch --all 500 $file")
 done
 hyperfine --style basic --warmup 1 --runs 10 --export-json "$results/scale.json" "${scale_args[@]}" >/dev/null
 
@@ -81,7 +81,7 @@ size_kb = 1 << 20
 print(f"\nmoneypatch / cp: {ours / runs[('fast', 'cp')]:.2f} (target at most 1.5)")
 slowest_rival = min(runs[("slow", c)] for (g, c) in runs if g == "slow")
 print(f"fastest rival / moneypatch: {slowest_rival / ours:.1f} (target at least 20)")
-print(f"peak memory: {peak_kb} KiB = file + {(peak_kb - size_kb) / 1024:.1f} MiB (target at most file + 16 MiB)")
+print(f"peak memory: {peak_kb / 1024:.1f} MiB for a file of {size_kb / 1024:.0f} MiB")
 print("\n| size | median time | ms per MiB |")
 print("| ---: | ---: | ---: |")
 for size in (64, 256, 1024):

@@ -11,6 +11,14 @@ void TChangedRuns::Put(std::int64_t offset, std::span<const std::uint8_t> bytes)
         return;
     const auto first = static_cast<std::uint32_t>(offset);
     const auto end = static_cast<std::uint32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    // A pass puts its runs in ascending order: one past the last run needs no search.
+    if (Runs.empty() || EndOf(Runs.back()) < first) {
+        Runs.push_back(TPlace{first, static_cast<std::uint32_t>(bytes.size()),
+                              static_cast<std::uint64_t>(Kept.size())});
+        Kept.insert(Kept.end(), bytes.begin(), bytes.end());
+        Live += bytes.size();
+        return;
+    }
     // The runs the new bytes meet: from the last that begins at or before them, if it reaches
     // them, to the last that begins at or before their end.
     auto from =

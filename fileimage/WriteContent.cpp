@@ -11,6 +11,9 @@ namespace {
 
 // Below this, sharing blocks or a copy by the system costs more than writing the bytes.
 constexpr std::int64_t LeastCopiedSize = std::int64_t{4} << 20;
+// More runs than one in this many bytes cost more to write one by one over a copy than the
+// whole file costs to stream: a write of its own for each of millions of places.
+constexpr std::int64_t LeastBytesPerRun = 4096;
 
 [[noreturn]] void RaiseWriteError() {
     throw EWriteError(std::string(SWriteError), LastSystemReason());
@@ -56,7 +59,9 @@ void WriteContent(TSystemFile& file, const TImageContent& content, bool mayShare
         return;
     if (!content.Loaded)
         RaiseNotAsLoaded(content);
-    const bool large = content.Size >= LeastCopiedSize;
+    const bool fewRuns = !content.Changes || static_cast<std::int64_t>(content.Changes->Count()) <=
+                                                 content.Size / LeastBytesPerRun;
+    const bool large = content.Size >= LeastCopiedSize && fewRuns;
     const bool copied = large && ((mayShare && file.CloneFrom(*content.Source)) ||
                                   file.CopyFrom(*content.Source, content.Size));
     if (!copied) {

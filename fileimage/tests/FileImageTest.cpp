@@ -48,6 +48,29 @@ TEST_F(FileImageTest, SavesThePatchedBytes) {
     EXPECT_EQ(ReadBytes(path), (Bytes{0, 0xFF, 0xE0, 0xF5, 0x05, 9}));
 }
 
+// A save large enough to be copied by the file system, with a few changed places and with a
+// change in every kilobyte (then streamed through the buffer instead): the saved file holds
+// exactly the image either way.
+TEST_F(FileImageTest, SavesALargeImageWithFewOrManyChanges) {
+    for (const std::size_t every : {std::size_t{1} << 20, std::size_t{1000}}) {
+        SCOPED_TRACE(every);
+        const std::string path = Folder.File("large.dat");
+        Bytes bytes = PatternBytes(std::size_t{5} << 20, 3);
+        WriteBytes(path, bytes);
+        TFileImage image;
+        image.LoadFromFile(path);
+        for (std::size_t at = 7; at + 4 <= bytes.size(); at += every) {
+            const Bytes changed{0xFF, 0xE0, 0xF5, 0x05};
+            image.Change(static_cast<std::int64_t>(at), changed);
+            std::copy(changed.begin(), changed.end(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        image.SaveToFile(path);
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(ImageBytes(image), bytes);
+    }
+}
+
 TEST_F(FileImageTest, ASecondLoadReplacesTheFirst) {
     WriteBytes(Folder.File("a"), PatternBytes(100));
     WriteBytes(Folder.File("b"), {1, 2});
