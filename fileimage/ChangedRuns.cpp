@@ -59,8 +59,8 @@ void TChangedRuns::Put(std::int64_t offset, std::span<const std::uint8_t> bytes)
     const auto at = static_cast<std::uint64_t>(Kept.size());
     Kept.insert(Kept.end(), joined.begin(), joined.end());
     Live += joined.size();
-    const auto place = Runs.erase(from, to);
-    Runs.insert(place, TPlace{joinedFirst, static_cast<std::uint32_t>(joined.size()), at});
+    *from = TPlace{joinedFirst, static_cast<std::uint32_t>(joined.size()), at};
+    Runs.erase(from + 1, to);
     if (Kept.size() > 2 * Live + 4096)
         Compact();
 }

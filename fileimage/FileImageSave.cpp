@@ -11,6 +11,15 @@
 namespace moneypatch {
 namespace {
 
+// Whether the file the image's unchanged bytes come from is still the one loaded; an image that
+// knows no file as loaded cannot say so.
+bool SourceAsLoaded(const TImageContent& content) {
+    if (!content.Source)
+        return true;
+    const std::optional<TFileState> now = content.Source->State();
+    return content.Loaded && now && StillAsKnown(*content.Source, *now, *content.Loaded);
+}
+
 // The one place where a save chooses its way to the disk.
 //
 // Through a new file, whenever a new file can stand in for the original in every respect: the
@@ -27,13 +36,6 @@ namespace {
 // - or the replace finds it cannot be done faithfully: the folder takes no new file from this
 //   user, the new file cannot be given the original's owner, mode, attributes or flags, or
 //   the rename over the original is refused.
-bool SourceAsLoaded(const TImageContent& content) {
-    if (!content.Source)
-        return true;
-    const std::optional<TFileState> now = content.Source->State();
-    return content.Loaded && now && StillAsKnown(*content.Source, *now, *content.Loaded);
-}
-
 void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileState& state,
                       const TImageContent& content, bool loadedHere) {
     const TRouteFacts facts = target.RouteFacts();
@@ -43,14 +45,15 @@ void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileSta
         return;
     // The file the image was loaded from, found unchanged: only the changed runs are written.
     // Any other file is compared whole with the image, whose own file must still be the one
-    // loaded: its bytes are those written where the image changes nothing.
+    // loaded once the plan has read it: its bytes are those written where the image changes
+    // nothing.
+    const auto size = static_cast<std::size_t>(state.Size);
+    const TInPlacePlan plan =
+        loadedHere ? PlanRunsWrite(original, content) : PlanInPlaceWrite(original, size, content);
     if (!loadedHere && !SourceAsLoaded(content))
-        RaiseCannotCreate(content.Path, std::string(SReasonChanged));
-    const bool written =
-        loadedHere ? WritePlan(original, static_cast<std::size_t>(state.Size), content,
-                               PlanRunsWrite(original, content))
-                   : WriteIntoOriginal(original, static_cast<std::size_t>(state.Size), content);
-    if (!written)
+        RaiseCannotCreate(content.Path,
+                          std::string(content.Loaded ? SReasonChanged : SReasonNotReadBack));
+    if (!WritePlan(original, size, content, plan))
         RaiseCannotCreate(content.Path, std::string(SReasonChanged));
 }
 
@@ -122,9 +125,10 @@ void TFileImage::SaveToFile(const std::string& path) const {
         Runs.Clear();
         Known = TLoadedFile{path, *now, started, *savedHash};
     } else {
-        // The save is done, but the file under the name cannot be told or read. The image still
-        // reads as it did (its source and its changes are those just written), but no longer
-        // knows any file as loaded: a later save of it is refused rather than proved.
+        // The save is done, but the file under the name cannot be told or read. The image keeps
+        // its source and its changes (on Linux it reads as it did; on Windows, after a replace,
+        // its source is no longer under the name and reads fail), but knows no file as loaded:
+        // a later save of it is refused rather than proved.
         Known.reset();
     }
 }

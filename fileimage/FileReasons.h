@@ -13,6 +13,9 @@ inline constexpr std::string_view SReasonFolder = "Is a directory";
 inline constexpr std::string_view SReasonLocked = "another program is using it";
 inline constexpr std::string_view SReasonChanged = "another program changed it since it was loaded";
 inline constexpr std::string_view SReasonGone = "it was deleted or renamed since it was loaded";
+// An image whose last save could not be read back knows no file it could prove its bytes by.
+inline constexpr std::string_view SReasonNotReadBack =
+    "the file its last save wrote could not be read back";
 inline constexpr std::string_view SReasonResized = "its size changed while it was read";
 inline constexpr std::string_view SReasonNewName = "something else took its name meanwhile";
 inline constexpr std::string_view SReasonBackupBeside =

@@ -58,7 +58,7 @@ void WriteContent(TSystemFile& file, const TImageContent& content, bool mayShare
     if (!content.Source || content.Size == 0)
         return;
     if (!content.Loaded)
-        RaiseNotAsLoaded(content);
+        RaiseCannotCreate(content.Path, std::string(SReasonNotReadBack));
     const bool fewRuns = !content.Changes || static_cast<std::int64_t>(content.Changes->Count()) <=
                                                  content.Size / LeastBytesPerRun;
     const bool large = content.Size >= LeastCopiedSize && fewRuns;

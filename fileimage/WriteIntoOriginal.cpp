@@ -13,17 +13,32 @@ constexpr std::size_t CompareChunk = std::size_t{128} << 10;
 // Changes closer together than this go in one write: the same page costs no more to write
 // once than twice.
 constexpr std::size_t JoinGap = 4096;
-// Nor do joined runs grow past this: the plan keeps each run's old and new bytes, which must stay
-// the size of what changes, not of the file between.
-constexpr std::size_t MostJoined = std::size_t{64} << 10;
+// The unchanged bytes that joining may take into the runs, beyond as many as the changes
+// themselves: the plan keeps each run's old and new bytes, which must stay the size of what
+// changes, not of the file between.
+constexpr std::size_t JoinedUnchanged = std::size_t{64} << 10;
 
-void AddChange(std::vector<TRun>& runs, std::size_t first, std::size_t end) {
-    if (!runs.empty() && first <= runs.back().End + JoinGap &&
-        end - runs.back().First <= MostJoined)
-        runs.back().End = end;
-    else
-        runs.push_back({first, end});
-}
+// Builds the runs of a plan, joining changes less than a page apart while unchanged bytes so
+// taken in stay few.
+class TRunJoiner {
+public:
+    explicit TRunJoiner(std::vector<TRun>& runs) : Runs(runs) {}
+
+    void Add(std::size_t first, std::size_t end) {
+        Allowance += end - first;
+        const std::size_t gap = Runs.empty() ? 0 : first - Runs.back().End;
+        if (!Runs.empty() && gap <= JoinGap && gap <= Allowance) {
+            Allowance -= gap;
+            Runs.back().End = end;
+        } else {
+            Runs.push_back({first, end});
+        }
+    }
+
+private:
+    std::vector<TRun>& Runs;
+    std::size_t Allowance = JoinedUnchanged;
+};
 
 bool ReadAllAt(const TSystemFile& file, std::span<std::uint8_t> buffer, std::size_t at) {
     const std::optional<std::size_t> got = file.ReadAt(buffer, static_cast<std::int64_t>(at));
@@ -40,7 +55,7 @@ bool ReadContentAt(const TImageContent& content, std::span<std::uint8_t> buffer,
 }
 
 // Adds to `runs` where `held`, the file's bytes from `at`, differ from `wanted`.
-void AddDifferences(std::vector<TRun>& runs, std::span<const std::uint8_t> held,
+void AddDifferences(TRunJoiner& runs, std::span<const std::uint8_t> held,
                     std::span<const std::uint8_t> wanted, std::size_t at) {
     for (std::size_t i = 0; i < held.size();) {
         const auto differs = std::mismatch(held.begin() + i, held.end(), wanted.begin() + i);
@@ -50,7 +65,7 @@ void AddDifferences(std::vector<TRun>& runs, std::span<const std::uint8_t> held,
         std::size_t end = first + 1;
         while (end < held.size() && held[end] != wanted[end])
             ++end;
-        AddChange(runs, at + first, at + end);
+        runs.Add(at + first, at + end);
         i = end;
     }
 }
@@ -117,6 +132,7 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
     std::vector<std::uint8_t> held(std::min(common, CompareChunk));
     std::vector<std::uint8_t> wanted(held.size());
     TInPlacePlan plan;
+    TRunJoiner runs(plan.Runs);
     for (std::size_t at = 0; at < common; at += held.size()) {
         const std::size_t size = std::min(held.size(), common - at);
         const std::span<std::uint8_t> heldHere(held.data(), size);
@@ -127,10 +143,10 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
             return whole;
         if (expected)
             hash.Add(heldHere);
-        AddDifferences(plan.Runs, heldHere, wantedHere, at);
+        AddDifferences(runs, heldHere, wantedHere, at);
     }
     if (fileSize < contentSize)
-        AddChange(plan.Runs, fileSize, contentSize);
+        runs.Add(fileSize, contentSize);
 
     // The old bytes are read again run by run: a joined run may span two chunks.
     for (const TRun& run : plan.Runs)
@@ -155,6 +171,7 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
 
 TInPlacePlan PlanRunsWrite(const TSystemFile& file, const TImageContent& content) {
     TInPlacePlan plan;
+    TRunJoiner runs(plan.Runs);
     std::vector<std::uint8_t> held;
     bool readable = true;
     if (content.Changes)
@@ -162,7 +179,7 @@ TInPlacePlan PlanRunsWrite(const TSystemFile& file, const TImageContent& content
             held.resize(bytes.size());
             readable = ReadAllAt(file, held, static_cast<std::size_t>(first));
             if (readable)
-                AddDifferences(plan.Runs, held, bytes, static_cast<std::size_t>(first));
+                AddDifferences(runs, held, bytes, static_cast<std::size_t>(first));
             return readable;
         });
     // A file open for writing only: the whole content, which cannot be undone.

@@ -1,3 +1,4 @@
+// Putting back what a pass replaced, from its offsets and the amount alone.
 #include "PutBack.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The undo of a patch: the offsets kept as a pass hands them over, and the bytes put back.
 #include "UndoPatch.h"
 
 #include "Errors.h"

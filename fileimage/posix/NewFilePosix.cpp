@@ -50,6 +50,8 @@ void WriteBytesOver(int fd, const TImageContent& content, bool mayShare) {
 struct TPutOutcome {
     TNewFileOutcome Outcome;
     int Error = 0;
+    // Which file was put under the name, when one was.
+    std::optional<TFileState> Written = std::nullopt;
 };
 
 // The one way every new file is made: in `place`'s folder with `mode`, filled by `fill`
@@ -77,10 +79,11 @@ TPutOutcome PutNewFile(const TFilePlace& place, mode_t mode,
             return {TNewFileOutcome::CannotStandIn, errno};
         if (fsync(file.Get()) != 0)
             throw EWriteError(std::string(SWriteError), LastSystemReason());
+        const std::optional<TFileState> written = StateOfOpenFile(file.Get());
         switch (name(file)) {
         case TNaming::Done:
             SyncFolder(place);
-            return {TNewFileOutcome::Done};
+            return {TNewFileOutcome::Done, 0, written};
         case TNaming::NameTaken:
             return {TNewFileOutcome::NameTaken};
         case TNaming::Refused:
@@ -108,7 +111,8 @@ TNaming ReplaceName(TTemporaryFile& file, const std::string& name) {
 } // namespace
 
 TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      const TImageContent& content, const std::string& path) {
+                                      const TImageContent& content, const std::string& path,
+                                      std::optional<TFileState>& written) {
     // The order that keeps it all: the owner first, since giving a file away clears setuid
     // and setgid; the inode flags while the file is empty; then the bytes, since a write
     // clears set-id bits too, and file capabilities; then mode and attributes.
@@ -127,11 +131,13 @@ TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFi
     };
     const auto name = [&](TTemporaryFile& file) { return ReplaceName(file, place.Name); };
     // Private until it has the original's permissions.
-    return PutNewFile(place, 0600, fill, name, path).Outcome;
+    const TPutOutcome put = PutNewFile(place, 0600, fill, name, path);
+    written = put.Written;
+    return put.Outcome;
 }
 
 TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& content,
-                              const std::string& path) {
+                              const std::string& path, std::optional<TFileState>& written) {
     // Another file's blocks are not shared: a new save is a file of its own.
     const auto fill = [&](int fd) {
         WriteBytesOver(fd, content, false);
@@ -144,6 +150,7 @@ TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& cont
     };
     // A new save is the user's, as any new file.
     const TPutOutcome put = PutNewFile(place, 0666, fill, name, path);
+    written = put.Written;
     if (put.Outcome == TNewFileOutcome::CannotStandIn)
         RaiseCannotCreate(path, SystemReason(put.Error));
     return put.Outcome;

@@ -25,15 +25,16 @@ struct TOriginalFile {
 // exact double: owner, group, mode, inode flags and every extended attribute. CannotStandIn
 // when it cannot be one, or the folder refuses the new file or the rename. Raises
 // EWriteError when the bytes cannot be written or synced and EFCreateError (naming `path`)
-// on any other failure.
+// on any other failure. `written` tells which file was put under the name.
 TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      const TImageContent& content, const std::string& path);
+                                      const TImageContent& content, const std::string& path,
+                                      std::optional<TFileState>& written);
 
 // Puts a new file holding `content` under `place.Name`, which must be free, with the mode the
 // kernel gives a new file. NameTaken when a file appeared there meanwhile. Raises as above,
 // also when the folder refuses.
 TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& content,
-                              const std::string& path);
+                              const std::string& path, std::optional<TFileState>& written);
 
 // Takes or replaces `name` in `place`'s folder with a new file holding `content`, with as much
 // of the original's owner, group, mode and attributes as can be kept, and never more access

@@ -93,17 +93,26 @@ public:
     }
 
     TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
-        return moneypatch::ReplaceThroughNewFile(Place, {File->Get(), Info}, content, Path);
+        return moneypatch::ReplaceThroughNewFile(Place, {File->Get(), Info}, content, Path,
+                                                 Written);
     }
 
     TNewFileOutcome CreateNewFile(const TImageContent& content) override {
-        return moneypatch::CreateNewFile(Place, content, Path);
+        return moneypatch::CreateNewFile(Place, content, Path, Written);
     }
 
+    // The file this save wrote: the new file put under the name, else the original written
+    // into; nothing when the name holds another by now.
     std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
         constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
         TUniqueFd fd(::openat(Place.Folder.Get(), Place.Name.c_str(), flags));
-        if (!fd)
+        struct stat opened {};
+        if (!fd || fstat(fd.Get(), &opened) != 0)
+            return nullptr;
+        const bool wrote =
+            Written ? opened.st_dev == Written->Volume && opened.st_ino == Written->Index
+                    : File && opened.st_dev == Info.st_dev && opened.st_ino == Info.st_ino;
+        if (!wrote)
             return nullptr;
         return std::make_unique<TOpenFile>(std::move(fd));
     }
@@ -121,6 +130,8 @@ private:
     TFilePlace Place;
     struct stat Info {};
     std::optional<TOpenFile> File;
+    // The new file this save put under the name, when it made one.
+    std::optional<TFileState> Written;
 };
 
 } // namespace

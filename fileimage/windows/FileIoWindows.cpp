@@ -1,3 +1,5 @@
+// The open file on Windows: whole reads and writes at an offset, its state, and the paths a
+// save works with.
 #include "FileIoWindows.h"
 
 #include "FileStateWindows.h"

@@ -1,3 +1,5 @@
+// The new files a save makes on Windows: the original's stand-in put over it with ReplaceFileW,
+// a save under a free name, and a backup.
 #include "NewFileWindows.h"
 
 #include "Errors.h"
@@ -51,7 +53,7 @@ void TakeOnAccessList(HANDLE backup, HANDLE save) {
 
 TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
                                       const std::wstring& final, const TImageContent& content,
-                                      const std::string& path) {
+                                      const std::string& path, std::optional<TFileId>& written) {
     const std::optional<TFileId> originalId = IdOf(original.Get());
     if (!originalId)
         RaiseCannotCreateNow(path);
@@ -71,6 +73,7 @@ TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
                               *originalId, temporary.Id(),   &original};
     switch (ReplaceKeepingIdentity(parts)) {
     case TReplaceOutcome::Replaced:
+        written = temporary.Id();
         temporary.Release();
         return TNewFileOutcome::Done;
     case TReplaceOutcome::OriginalInPlace:
@@ -88,7 +91,7 @@ TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
 }
 
 TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& content,
-                              const std::string& path) {
+                              const std::string& path, std::optional<TFileId>& written) {
     TTemporaryFile temporary(WideFolderOf(final));
     Fill(temporary, content, path);
     if (!temporary.Close())
@@ -102,6 +105,7 @@ TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& co
             return TNewFileOutcome::NameTaken;
         RaiseCannotCreate(path, SystemReason(error));
     }
+    written = temporary.Id();
     temporary.Release();
     return TNewFileOutcome::Done;
 }

@@ -3,12 +3,14 @@
 // is complete, before it takes its name; a failure or a kill before then leaves nothing.
 #pragma once
 
+#include "FileStateWindows.h"
 #include "ImageContent.h"
 
 #include "SaveTarget.h"
 #include "UniqueHandle.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -22,12 +24,12 @@ namespace moneypatch {
 // (and where each file is, when a replace could be neither finished nor undone).
 TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
                                       const std::wstring& final, const TImageContent& content,
-                                      const std::string& path);
+                                      const std::string& path, std::optional<TFileId>& written);
 
 // Puts a new file holding `content` under `final`, which held no file, in one move, never over
 // a file that appeared meanwhile (NameTaken). Raises as above.
 TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& content,
-                              const std::string& path);
+                              const std::string& path, std::optional<TFileId>& written);
 
 // Takes or replaces `target` with a new file holding `content`, with the access list of the save
 // open as `save` (READ_CONTROL) and its hidden, system and archive marks. Raises an Exception

@@ -1,3 +1,5 @@
+// The save's target on Windows: the original opened for writing and checked, the new file put
+// over it, and the file the save wrote found again.
 #include "Errors.h"
 #include "FileIoWindows.h"
 #include "FileReasons.h"
@@ -54,6 +56,7 @@ public:
             Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT);
         Final = link ? FinalPathOf(original.Get()) : Target;
         Attributes = info.dwFileAttributes;
+        OriginalId = IdOf(original.Get());
         File.emplace(std::move(original));
     }
 
@@ -64,18 +67,22 @@ public:
     }
 
     TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
-        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, content, Path);
+        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, content, Path,
+                                                 Written);
     }
 
     TNewFileOutcome CreateNewFile(const TImageContent& content) override {
-        return moneypatch::CreateNewFile(Target, content, Path);
+        return moneypatch::CreateNewFile(Target, content, Path, Written);
     }
 
     std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
         constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         TUniqueHandle file(CreateFileW(Target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
+        // The file this save wrote: the new file put under the name, else the original written
+        // into; nothing when the name holds another by now.
+        const std::optional<TFileId> wrote = Written ? Written : OriginalId;
+        if (!file || !wrote || IdOf(file.Get()) != wrote)
             return nullptr;
         auto saved = std::make_unique<TOpenFile>(std::move(file), Target);
         if (!saved->LetOthersWrite())
@@ -97,6 +104,9 @@ private:
     std::uint64_t Links = 1;
     bool HeldAgainstRename = false;
     std::optional<TOpenFile> File;
+    std::optional<TFileId> OriginalId;
+    // The new file this save put under the name, when it made one.
+    std::optional<TFileId> Written;
 };
 
 } // namespace

@@ -177,8 +177,15 @@ TEST_P(SharingVolume, AnOriginalRewrittenSinceTheLoadIsNotCopied) {
         const TLoadedFile loaded = LoadedAs(from, source, true);
         struct stat before {};
         ASSERT_EQ(fstat(from.Get(), &before), 0);
+        // The byte written until the change time shows it: a kernel that stamps times by its
+        // tick may keep the old one for a write in the same tick.
         const std::uint8_t other = source[copy.Size / 3] ^ 1;
-        ASSERT_TRUE(WriteFullyAt(from.Get(), {&other, 1}, static_cast<off_t>(copy.Size / 3)));
+        struct stat after {};
+        do {
+            ASSERT_TRUE(WriteFullyAt(from.Get(), {&other, 1}, static_cast<off_t>(copy.Size / 3)));
+            ASSERT_EQ(fstat(from.Get(), &after), 0);
+        } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                 after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
         const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(futimens(from.Get(), times), 0);
 
