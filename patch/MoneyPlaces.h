@@ -1,6 +1,7 @@
 // How many places the money of a save plausibly takes, and a pass that would change more.
 #pragma once
 
+#include "PassOverSource.h"
 #include "PatchMoney.h"
 
 #include <cstddef>
@@ -17,10 +18,14 @@ namespace moneypatch {
 // it; by chance alone, an amount stands in a random 64 MiB file once in 64 saves.
 inline constexpr std::size_t MostMoneyPlaces = 16;
 
-// How many places the pass of `amount` over `bytes` (narrowed by `olderSaves`) would change,
+// How many places the pass of `amount` over `source` (narrowed by `olderSaves`) would change,
 // when that is more than money takes and the pass changes the bytes at all (not when
-// `replacement` is the amount itself). Reads `bytes` only; a save with the money in a few
+// `replacement` is the amount itself). Reads `source` only; a save with the money in a few
 // places is read once.
+std::optional<std::size_t> TooManyPlaces(const TByteSource& source, std::int32_t amount,
+                                         std::int32_t replacement = ReplacementMoney,
+                                         std::span<const TOlderSource> olderSaves = {});
+// The same over bytes in memory.
 std::optional<std::size_t> TooManyPlaces(std::span<const std::uint8_t> bytes, std::int32_t amount,
                                          std::int32_t replacement = ReplacementMoney,
                                          std::span<const TOlderSave> olderSaves = {});

@@ -3,8 +3,6 @@
 // replacements before it left them.
 #include "PassOverSource.h"
 
-#include "MoneyPlaces.h"
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -91,15 +89,6 @@ std::size_t CountReplacements(const TByteSource& source, std::int32_t amount,
 bool WouldReplace(const TByteSource& source, std::int32_t amount,
                   std::span<const TOlderSource> olderSaves) {
     return CountReplacements(source, amount, olderSaves, ReplacementMoney, 1) != 0;
-}
-
-std::optional<std::size_t> TooManyPlaces(const TByteSource& source, std::int32_t amount,
-                                         std::int32_t replacement,
-                                         std::span<const TOlderSource> olderSaves) {
-    if (amount == replacement || CountReplacements(source, amount, olderSaves, replacement,
-                                                   MostMoneyPlaces + 1) <= MostMoneyPlaces)
-        return std::nullopt;
-    return CountReplacements(source, amount, olderSaves, replacement);
 }
 
 bool NarrowsToTheMoney(std::int32_t amount, std::span<const TOlderSource> olderSaves) {

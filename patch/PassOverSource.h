@@ -41,11 +41,6 @@ std::size_t CountReplacements(const TByteSource& source, std::int32_t amount,
 bool WouldReplace(const TByteSource& source, std::int32_t amount,
                   std::span<const TOlderSource> olderSaves);
 
-// TooManyPlaces (MoneyPlaces.h) over a source.
-std::optional<std::size_t> TooManyPlaces(const TByteSource& source, std::int32_t amount,
-                                         std::int32_t replacement = ReplacementMoney,
-                                         std::span<const TOlderSource> olderSaves = {});
-
 // NarrowsToTheMoney (MoneyPlaces.h) for older saves read through sources.
 bool NarrowsToTheMoney(std::int32_t amount, std::span<const TOlderSource> olderSaves);
 

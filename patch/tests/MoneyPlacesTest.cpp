@@ -86,7 +86,7 @@ TEST(TooManyPlaces, CountsThePlacesOlderSavesLeave) {
 
 TEST(NarrowsToTheMoney, OnlyWhenAnOlderSaveHeldAnotherAmount) {
     const Bytes any(8, 0);
-    EXPECT_FALSE(NarrowsToTheMoney(500, {}));
+    EXPECT_FALSE(NarrowsToTheMoney(500, std::span<const TOlderSave>{}));
     const TOlderSave same[] = {{any, 500}};
     EXPECT_FALSE(NarrowsToTheMoney(500, same)) << "the places that did not change";
     const TOlderSave other[] = {{any, 25}};
