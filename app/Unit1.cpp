@@ -3,7 +3,7 @@
 #include "AmountHints.h"
 #include "BusyCursor.h"
 #include "Errors.h"
-#include "FailureReasons.h"
+#include "ExplainFailures.h"
 #include "FileImage.h"
 #include "MoneyPlaces.h"
 #include "ParseMoneyAmount.h"

@@ -5,7 +5,7 @@
 #include "AmountHints.h"
 #include "Backup.h"
 #include "Errors.h"
-#include "FailureReasons.h"
+#include "ExplainFailures.h"
 #include "FileImage.h"
 #include "MoneyPlaces.h"
 #include "Output.h"

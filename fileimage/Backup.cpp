@@ -1,7 +1,9 @@
+// The backup of a save: beside it, of the bytes loaded, made as a new file.
 #include "Backup.h"
 
 #include "Errors.h"
 #include "FileReasons.h"
+#include "PutNewFile.h"
 #include "SaveTarget.h"
 
 namespace moneypatch {
@@ -23,9 +25,9 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
     if (!SamePath(FolderOf(backupPath), FolderOf(savePath)) || NameIn(backupPath).empty() ||
         SamePath(backupPath, savePath))
         BackupFailed(backupPath, std::string(SReasonBackupBeside));
-    const std::unique_ptr<TBackupSource> source = OpenBackupSource(savePath);
-    if (!source)
-        BackupFailed(backupPath, LastSystemReason());
+    std::unique_ptr<TBackupSource> source;
+    if (const TStatus opened = OpenBackupSource(savePath, backupPath, source); !opened.Done())
+        BackupFailed(backupPath, ReasonFor(opened));
     // The bytes are the loaded file's: another file under the name by now is not theirs.
     const std::optional<TFileState> state = source->State();
     if (!state)
@@ -33,11 +35,17 @@ void WriteBackup(const std::string& savePath, const std::string& backupPath,
     if (loaded && loaded->Path == savePath &&
         (loaded->State.Volume != state->Volume || loaded->State.Index != state->Index))
         BackupFailed(backupPath, std::string(SReasonChanged));
+    // A first backup takes its name, a later one replaces the older only once it is complete
+    // and on disk.
+    TPutNewFile put;
     try {
-        source->PutBackup(backupPath, image.LoadedContent(backupPath));
+        put = PutNewFile(*source, TNewFileRole::Backup, TNaming::Over,
+                         image.LoadedContent(backupPath));
     } catch (const Exception& error) {
         BackupFailed(backupPath, error.Reason);
     }
+    if (!put.Status.Done())
+        BackupFailed(backupPath, ReasonFor(put.Status));
 }
 
 } // namespace moneypatch

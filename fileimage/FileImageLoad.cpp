@@ -12,12 +12,17 @@ void TFileImage::LoadFromFile(const std::string& path) {
     Runs.Clear();
     Known.reset();
     const std::int64_t started = ClockNow();
-    std::unique_ptr<TSystemFile> file = OpenForLoad(path);
+    std::unique_ptr<TSystemFile> file;
+    if (const TStatus opened = OpenForLoad(path, file); !opened.Done())
+        RaiseCannotOpen(path, ReasonFor(opened));
     const std::optional<TFileState> state = file->State();
     if (!state)
         RaiseCannotOpen(path, LastSystemReason());
-    if (state->Size > MaxImageSize)
-        throw EFOpenError(FormatErrorMessage(SFTooLarge, path));
+    if (state->Size > MaxImageSize) {
+        EFOpenError error(FormatErrorMessage(SFTooLarge, path));
+        error.NamedFile = path;
+        throw error;
+    }
 
     const TReadResult read = ReadHashed(*file, state->Size);
     // A file that came up short, or grew while it was read, has no one true image.

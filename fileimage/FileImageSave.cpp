@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileImage.h"
 #include "FileReasons.h"
+#include "PutNewFile.h"
 #include "ReadHashed.h"
 #include "SaveTarget.h"
 #include "WriteIntoOriginal.h"
@@ -36,13 +37,18 @@ bool SourceAsLoaded(const TImageContent& content) {
 // - or the replace finds it cannot be done faithfully: the folder takes no new file from this
 //   user, the new file cannot be given the original's owner, mode, attributes or flags, or
 //   the rename over the original is refused.
-void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileState& state,
-                      const TImageContent& content, bool loadedHere) {
+std::optional<TFileState> SaveOverOriginal(TSaveTarget& target, TSystemFile& original,
+                                           const TFileState& state, const TImageContent& content,
+                                           bool loadedHere) {
     const TRouteFacts facts = target.RouteFacts();
     const bool newFileMayStandIn =
         facts.Links == 1 && !facts.LinksUntold && !facts.HeldAgainstRename && !facts.TargetUnnamed;
-    if (newFileMayStandIn && target.ReplaceThroughNewFile(content) == TNewFileOutcome::Done)
-        return;
+    if (newFileMayStandIn) {
+        const TPutNewFile put =
+            PutNewFile(target, TNewFileRole::StandIn, TNaming::OverOriginal, content);
+        if (put.Status.Done())
+            return put.Written;
+    }
     // The file the image was loaded from, found unchanged: only the changed runs are written.
     // Any other file is compared whole with the image, whose own file must still be the one
     // loaded once the plan has read it: its bytes are those written where the image changes
@@ -55,6 +61,7 @@ void SaveOverOriginal(TSaveTarget& target, TSystemFile& original, const TFileSta
                           std::string(content.Loaded ? SReasonChanged : SReasonNotReadBack));
     if (!WritePlan(original, size, content, plan))
         RaiseCannotCreate(content.Path, std::string(SReasonChanged));
+    return std::nullopt;
 }
 
 // The fingerprint of the image's bytes, changes and all: what the file holds once saved.
@@ -81,7 +88,9 @@ bool SameFile(const TSystemFile& file, const TFileState& state) {
     return its && its->Volume == state.Volume && its->Index == state.Index;
 }
 
-void SaveTo(TSaveTarget& target, const TImageContent& content, bool loadedHere) {
+// Saves `content` through `target`; which new file it put under the name, when it made one.
+std::optional<TFileState> SaveTo(TSaveTarget& target, const TImageContent& content,
+                                 bool loadedHere) {
     const std::string& path = content.Path;
     if (TSystemFile* original = target.Original()) {
         const std::optional<TFileState> state = original->State();
@@ -89,20 +98,17 @@ void SaveTo(TSaveTarget& target, const TImageContent& content, bool loadedHere) 
             RaiseCannotCreate(path, LastSystemReason());
         if (loadedHere && !StillAsKnown(*original, *state, *content.Loaded))
             RaiseCannotCreate(path, std::string(SReasonChanged));
-        SaveOverOriginal(target, *original, *state, content, loadedHere);
-        return;
+        return SaveOverOriginal(target, *original, *state, content, loadedHere);
     }
     // A file the image was loaded from that is gone now was deleted or renamed away by
     // someone else: writing the old image back would bring back what they removed.
     if (loadedHere)
         RaiseCannotCreate(path, std::string(SReasonGone));
-    const TNewFileOutcome made = target.CreateNewFile(content);
-    if (made == TNewFileOutcome::NameTaken)
-        RaiseCannotCreate(path, std::string(SReasonNewName));
-    // Each system raises itself where no file could be made; anything but a file made is
-    // still never taken for one.
-    if (made != TNewFileOutcome::Done)
-        RaiseCannotCreate(path, LastSystemReason());
+    // There is no original to fall back on: a folder that takes no new file is the end.
+    const TPutNewFile put = PutNewFile(target, TNewFileRole::NewSave, TNaming::Free, content);
+    if (!put.Status.Done())
+        RaiseCannotCreate(path, ReasonFor(put.Status));
+    return put.Written;
 }
 
 } // namespace
@@ -110,15 +116,17 @@ void SaveTo(TSaveTarget& target, const TImageContent& content, bool loadedHere) 
 void TFileImage::SaveToFile(const std::string& path) const {
     const std::int64_t started = ClockNow();
     const bool loadedHere = Known && Known->Path == path;
-    const std::unique_ptr<TSaveTarget> target = OpenSaveTarget(path);
+    std::unique_ptr<TSaveTarget> target;
+    if (const TStatus opened = OpenSaveTarget(path, target); !opened.Done())
+        RaiseCannotCreate(path, ReasonFor(opened));
     const TImageContent content = Content(path);
     // What the file will hold, read before the save changes what the source reads as.
     const std::optional<std::uint64_t> savedHash = HashOfContent(content);
-    SaveTo(*target, content, loadedHere);
+    const std::optional<TFileState> written = SaveTo(*target, content, loadedHere);
 
     // The image is now the file it saved, read from there from now on. The file holds this
     // image: a later save over it is no lost update, also once the image has changed again.
-    std::unique_ptr<TSystemFile> saved = target->OpenSavedForReading();
+    std::unique_ptr<TSystemFile> saved = target->OpenSavedForReading(written);
     const std::optional<TFileState> now = target->CloseAndReadState();
     if (now && saved && savedHash && SameFile(*saved, *now)) {
         Source = std::move(saved);

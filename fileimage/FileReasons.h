@@ -1,7 +1,10 @@
-// Why a load, a save or a backup was refused, where the system gave no words of its own: the
-// reasons the command adds to the window's messages, the same on every system.
+// Why a load, a save or a backup was refused: the one room of the reasons the command adds to
+// the window's messages, the same on every system, and the system's own words where it gave them.
 #pragma once
 
+#include "SystemStatus.h"
+
+#include <string>
 #include <string_view>
 
 namespace moneypatch {
@@ -20,5 +23,25 @@ inline constexpr std::string_view SReasonResized = "its size changed while it wa
 inline constexpr std::string_view SReasonNewName = "something else took its name meanwhile";
 inline constexpr std::string_view SReasonBackupBeside =
     "a backup must be a file of its own beside the save";
+
+// The words for what a system answered.
+inline std::string ReasonFor(const TStatus& status) {
+    switch (status.Answer) {
+    case TAnswer::ReadOnly:
+        return std::string(SReasonReadOnly);
+    case TAnswer::NotAFile:
+        return std::string(SReasonNotAFile);
+    case TAnswer::Folder:
+        return std::string(SReasonFolder);
+    case TAnswer::Locked:
+        return std::string(SReasonLocked);
+    case TAnswer::Swapped:
+        return std::string(SReasonChanged);
+    case TAnswer::NameTaken:
+        return std::string(SReasonNewName);
+    default:
+        return status.Reason;
+    }
+}
 
 } // namespace moneypatch

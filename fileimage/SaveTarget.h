@@ -2,28 +2,19 @@
 // folder opened once, so that a folder renamed or swapped meanwhile cannot send the save
 // elsewhere, and the original, when the name holds one, open for writing and kept from other
 // writers. Each system gives OpenSaveTarget and OpenBackupSource; the rules that use them are
-// written once, in FileImageSave.cpp and Backup.cpp.
+// written once, in FileImageSave.cpp, PutNewFile.cpp and Backup.cpp.
 #pragma once
 
-#include "ImageContent.h"
+#include "NewFile.h"
 #include "SystemFile.h"
+#include "SystemStatus.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace moneypatch {
-
-enum class TNewFileOutcome {
-    Done,
-    // The folder takes no new file from this user, the new file cannot be the original's
-    // double, or the rename is refused: nothing was left behind.
-    CannotStandIn,
-    // A file appeared under a free name meanwhile, and was left alone.
-    NameTaken,
-};
 
 // What decides whether a new file can take the original's place at all.
 struct TRouteFacts {
@@ -38,56 +29,40 @@ struct TRouteFacts {
     bool LinksUntold = false;
 };
 
-class TSaveTarget {
+// New files made here are for the save's own name: its stand-in (StandIn, OverOriginal) or,
+// where the name holds no file, a new save (NewSave, Free).
+class TSaveTarget : public TNewFilePlace {
 public:
-    virtual ~TSaveTarget() = default;
-
     // The original, open for writing and locked; null when the name holds no file.
     virtual TSystemFile* Original() = 0;
     virtual TRouteFacts RouteFacts() const = 0;
 
-    // Writes `content` to a new file beside the original that takes on everything the original
-    // is besides its bytes (owner, mode, attributes, access list, streams), syncs it and puts
-    // it over the original in one rename. CannotStandIn when that cannot be done faithfully.
-    // Raises EWriteError when the bytes cannot be written, EFCreateError on any other
-    // failure; the original is then as it was (marked SaveMovedAside where it is whole but
-    // could not be put back under its name).
-    virtual TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) = 0;
-    // Puts a new file holding `content` under the name, which held no file, never over one that
-    // appeared meanwhile: Done, or NameTaken. There is no original to fall back on, so a
-    // folder that takes no new file raises, as ReplaceThroughNewFile does on any other failure.
-    virtual TNewFileOutcome CreateNewFile(const TImageContent& content) = 0;
-
-    // The file under the name now, open for reading with others free to write it; nothing
-    // when it cannot be opened.
-    virtual std::unique_ptr<TSystemFile> OpenSavedForReading() const = 0;
+    // The file under the name now, open for reading with others free to write it, when it is
+    // `written` (the new file a save put there), or with none, the original written into;
+    // nothing otherwise or when it cannot be opened.
+    virtual std::unique_ptr<TSystemFile>
+    OpenSavedForReading(const std::optional<TFileState>& written) const = 0;
 
     // Lets go of the original and tells the state of the file under the name now, once its
     // times are final; nothing when it cannot be told.
     virtual std::optional<TFileState> CloseAndReadState() = 0;
 };
 
-// Opens the folder of `path` and, when the name holds a file, that file for writing, refusing
-// with EFCreateError and the reason a file that is read-only, not an ordinary file, or in
-// another program's hands.
-std::unique_ptr<TSaveTarget> OpenSaveTarget(const std::string& path);
+// Opens the folder of `path` and, when the name holds a file, that file for writing. Refuses
+// (ReadOnly, NotAFile, Locked, Swapped, NameTaken for a link that appeared, Failed) a file
+// that is read-only, not an ordinary file, in another program's hands or not the one checked.
+TStatus OpenSaveTarget(const std::string& path, std::unique_ptr<TSaveTarget>& target);
 
-// The save a backup is made of, opened for reading where it is found now (a link resolved),
-// and the folder the backup goes to beside it.
-class TBackupSource {
+// The save a backup is made of, opened for reading where it is found now (a link resolved);
+// new files made here are for the backup's name beside it (Backup, Over).
+class TBackupSource : public TNewFilePlace {
 public:
-    virtual ~TBackupSource() = default;
-
     // Which file the save is now.
     virtual std::optional<TFileState> State() const = 0;
-    // Writes `content` to a new file that takes on what it may of the save (never more access
-    // for anyone), syncs it and puts it at `backupPath`, beside the save, replacing an older
-    // backup only once it is complete. Raises an Exception whose reason says why when it
-    // cannot be made; nothing is left behind.
-    virtual void PutBackup(const std::string& backupPath, const TImageContent& content) = 0;
 };
 
-// Nothing, with LastSystemReason telling why, when the save cannot be opened.
-std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath);
+// Opens the save at `savePath` and the folder of `backupPath`, which is the save's.
+TStatus OpenBackupSource(const std::string& savePath, const std::string& backupPath,
+                         std::unique_ptr<TBackupSource>& source);
 
 } // namespace moneypatch

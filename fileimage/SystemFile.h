@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LoadedFile.h"
+#include "SystemStatus.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +43,8 @@ public:
 };
 
 // Opens `path` (UTF-8) to load it: an ordinary file, for reading, with other programs kept
-// from writing it while it is read. Raises EFOpenError with the reason when it cannot.
-std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path);
+// from writing it while it is read. Folder, NotAFile, Locked or Failed when it cannot.
+TStatus OpenForLoad(const std::string& path, std::unique_ptr<TSystemFile>& file);
 
 // The system's words for the error of the last call that failed (errno, GetLastError).
 std::string LastSystemReason();

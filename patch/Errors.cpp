@@ -10,11 +10,15 @@ std::string FormatErrorMessage(std::string_view messageTemplate, std::string_vie
 }
 
 void RaiseCannotOpen(const std::string& path, std::string reason) {
-    throw EFOpenError(FormatErrorMessage(SFOpenError, path), std::move(reason));
+    EFOpenError error(FormatErrorMessage(SFOpenError, path), std::move(reason));
+    error.NamedFile = path;
+    throw error;
 }
 
 void RaiseCannotCreate(const std::string& path, std::string reason) {
-    throw EFCreateError(FormatErrorMessage(SFCreateError, path), std::move(reason));
+    EFCreateError error(FormatErrorMessage(SFCreateError, path), std::move(reason));
+    error.NamedFile = path;
+    throw error;
 }
 
 std::string DisplayedMessage(std::string_view message) {

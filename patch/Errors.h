@@ -18,6 +18,8 @@ public:
     std::string Message;
     // Why, in the system's words where it said, for the command to add; may be empty.
     std::string Reason;
+    // The file the message names, as the caller gave it; empty when it names none.
+    std::string NamedFile;
     // Set by a save that wrote into the file itself, failed, and could not put the old bytes
     // back: the file may hold part of the new image.
     bool SavePartlyWritten = false;

@@ -3,7 +3,7 @@
 
 #include "AbsentAmount.h"
 #include "Errors.h"
-#include "FailureReasons.h"
+#include "ExplainFailures.h"
 #include "PatchFileImage.h"
 
 #include <vector>

@@ -39,9 +39,12 @@ std::size_t UndoPatch(const TPatchRecord& record) {
     image.LoadFromFile(record.Path);
     // The same bytes as the patch wrote, or the patch's list would put back the wrong ones.
     const TLoadedFile& now = *image.Loaded();
-    if (now.State.Size != record.Written.State.Size || now.Hash != record.Written.Hash)
-        throw EFCreateError(FormatErrorMessage(SCannotUndo, record.Path),
+    if (now.State.Size != record.Written.State.Size || now.Hash != record.Written.Hash) {
+        EFCreateError error(FormatErrorMessage(SCannotUndo, record.Path),
                             "it was written again after the patch");
+        error.NamedFile = record.Path;
+        throw error;
+    }
     PutBackReplaced(static_cast<std::size_t>(image.Size()), record.Offsets, record.Amount,
                     [&](std::size_t at, std::span<const std::uint8_t> stretch) {
                         image.Change(static_cast<std::int64_t>(at), stretch);

@@ -1,7 +1,9 @@
+// The save a backup is made of on POSIX, and the folder beside it the backup goes to.
 #include "FileIoPosix.h"
 #include "FilePlacePosix.h"
 #include "FileStatePosix.h"
 #include "NewFilePosix.h"
+#include "SaveTarget.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,28 +15,38 @@ constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOL
 
 class TPosixBackupSource final : public TBackupSource {
 public:
-    TPosixBackupSource(std::string path, TFilePlace place, TUniqueFd save, const struct stat& info)
-        : Path(std::move(path)), Place(std::move(place)), Save(std::move(save)), Info(info) {}
+    TPosixBackupSource(TFilePlace place, std::string backupName, TUniqueFd save,
+                       const struct stat& info)
+        : Place(std::move(place)), NewFiles(Place, std::move(backupName)), Save(std::move(save)),
+          Info(info) {}
 
     std::optional<TFileState> State() const override { return StateOf(Info); }
 
-    void PutBackup(const std::string& backupPath, const TImageContent& content) override {
-        BackupThroughNewFile(Place, NameIn(backupPath), {Save.Get(), Info}, content, Path);
+    void RemoveLeftovers() override { NewFiles.RemoveLeftovers(); }
+    int NewFileKinds() const override { return TPosixNewFiles::Kinds(); }
+    TStatus MakeNewFile(int kind, TNewFileRole role, std::unique_ptr<TNewFile>& made) override {
+        return NewFiles.Make(kind, role, {Save.Get(), Info}, made);
     }
+    void SyncFolder() override { NewFiles.SyncFolder(); }
 
 private:
-    std::string Path;
     TFilePlace Place; // the save's own folder, where the backup goes
+    TPosixNewFiles NewFiles;
     TUniqueFd Save;
     struct stat Info;
 };
 
+TStatus FailedNow() {
+    return Answered(TAnswer::Failed, LastSystemReason());
+}
+
 } // namespace
 
-std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
+TStatus OpenBackupSource(const std::string& savePath, const std::string& backupPath,
+                         std::unique_ptr<TBackupSource>& source) {
     std::optional<TFilePlace> place = OpenFolderOf(savePath);
     if (!place)
-        return nullptr;
+        return FailedNow();
     TUniqueFd save(::openat(place->Folder.Get(), place->Name.c_str(), ReadFlags));
     // A save that is a symbolic link lends the backup its target's metadata; the backup
     // itself stays beside the link.
@@ -43,12 +55,12 @@ std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
         save = TUniqueFd(::openat(target->Folder.Get(), target->Name.c_str(), ReadFlags));
     struct stat info {};
     if (!save || fstat(save.Get(), &info) != 0)
-        return nullptr;
-    if (!S_ISREG(info.st_mode)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    return std::make_unique<TPosixBackupSource>(savePath, std::move(*place), std::move(save), info);
+        return FailedNow();
+    if (!S_ISREG(info.st_mode))
+        return Answered(TAnswer::Failed, SystemReason(EINVAL));
+    source = std::make_unique<TPosixBackupSource>(std::move(*place), NameIn(backupPath),
+                                                  std::move(save), info);
+    return Done();
 }
 
 } // namespace moneypatch

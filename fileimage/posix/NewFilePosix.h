@@ -1,46 +1,43 @@
-// The new files a save makes in a folder: the original's stand-in, a save under a free name,
-// and a backup. Each is written whole and synced before it takes its name, the folder synced
-// after; a failure or a kill before then leaves nothing behind where the file system offers
-// unnamed files.
+// The new files a save makes in a folder on POSIX: unnamed where the system can, so that a kill
+// before they take a name leaves nothing behind, named otherwise; each taking on from the file
+// it comes after what its role asks.
 #pragma once
 
 #include "FilePlacePosix.h"
-#include "ImageContent.h"
-#include "SaveTarget.h"
+#include "NewFile.h"
 
-#include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 namespace moneypatch {
 
-// The file a new file takes after: open as `Fd`, as `fstat` found it.
+// The file a new file comes after: open as `Fd`, as `fstat` found it; none for a new save.
 struct TOriginalFile {
     int Fd = -1;
     struct stat Info {};
 };
 
-// Replaces the file named `place.Name` with a new file holding `content`, only as the original's
-// exact double: owner, group, mode, inode flags and every extended attribute. CannotStandIn
-// when it cannot be one, or the folder refuses the new file or the rename. Raises
-// EWriteError when the bytes cannot be written or synced and EFCreateError (naming `path`)
-// on any other failure. `written` tells which file was put under the name.
-TNewFileOutcome ReplaceThroughNewFile(const TFilePlace& place, const TOriginalFile& original,
-                                      const TImageContent& content, const std::string& path,
-                                      std::optional<TFileState>& written);
+// The new files of one folder, each to be named `name` there.
+class TPosixNewFiles {
+public:
+    TPosixNewFiles(const TFilePlace& place, std::string name)
+        : Place(place), Name(std::move(name)) {}
 
-// Puts a new file holding `content` under `place.Name`, which must be free, with the mode the
-// kernel gives a new file. NameTaken when a file appeared there meanwhile. Raises as above,
-// also when the folder refuses.
-TNewFileOutcome CreateNewFile(const TFilePlace& place, const TImageContent& content,
-                              const std::string& path, std::optional<TFileState>& written);
+    // Our files that killed runs left: named as ours, regular, this user's, locked by nobody.
+    void RemoveLeftovers() const;
+    // An unnamed file, then a named one.
+    static int Kinds() { return 2; }
+    // A new file of the `kind`th kind for `role`, private until it takes on `original`'s
+    // permissions (a new save: with the mode the kernel gives any new file). NotThisWay for an
+    // unnamed file the system cannot make; Refused where the folder takes no new file.
+    TStatus Make(int kind, TNewFileRole role, const TOriginalFile& original,
+                 std::unique_ptr<TNewFile>& made) const;
+    void SyncFolder() const;
 
-// Takes or replaces `name` in `place`'s folder with a new file holding `content`, with as much
-// of the original's owner, group, mode and attributes as can be kept, and never more access
-// for anyone. Raises an Exception with the reason when it cannot be made.
-void BackupThroughNewFile(const TFilePlace& place, const std::string& name,
-                          const TOriginalFile& original, const TImageContent& content,
-                          const std::string& path);
+private:
+    const TFilePlace& Place;
+    std::string Name;
+};
 
 } // namespace moneypatch

@@ -1,13 +1,12 @@
 // The save's target on POSIX: the folder opened once, the original opened, locked and checked.
-#include "Errors.h"
 #include "FileAttributesPosix.h"
 #include "FileIoPosix.h"
 #include "FileLocksPosix.h"
 #include "FilePlacePosix.h"
-#include "FileReasons.h"
 #include "FileStatePosix.h"
 #include "FileSystemPosix.h"
 #include "NewFilePosix.h"
+#include "SaveTarget.h"
 
 #include <cerrno>
 #include <csignal>
@@ -42,48 +41,49 @@ TUniqueFd OpenForWriting(const TFilePlace& place) {
 
 // Why the save cannot be opened for writing: a file with no write bit is read-only, whatever
 // the system said.
-std::string WhyNotWritable(const TFilePlace& place, int error) {
+TStatus WhyNotWritable(const TFilePlace& place, int error) {
     struct stat info {};
     if (fstatat(place.Folder.Get(), place.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
-            return std::string(SReasonReadOnly);
+            return Answered(TAnswer::ReadOnly);
         if (S_ISLNK(info.st_mode))
-            return std::string(SReasonNewName);
+            return Answered(TAnswer::NameTaken);
     }
-    return SystemReason(error);
+    return Answered(TAnswer::Failed, SystemReason(error));
+}
+
+TStatus FailedNow() {
+    return Answered(TAnswer::Failed, LastSystemReason());
 }
 
 class TPosixSaveTarget final : public TSaveTarget {
 public:
-    TPosixSaveTarget(std::string path, TFilePlace place)
-        : Path(std::move(path)), Place(std::move(place)) {}
+    explicit TPosixSaveTarget(TFilePlace place)
+        : Place(std::move(place)), NewFiles(Place, Place.Name) {}
 
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
-    void OpenOriginal() {
+    TStatus OpenOriginal() {
         TUniqueFd fd = OpenForWriting(Place);
-        if (!fd) {
-            if (errno != ENOENT)
-                RaiseCannotCreate(Path, WhyNotWritable(Place, errno));
-            return;
-        }
-        const auto refuse = [&](std::string reason) { RaiseCannotCreate(Path, std::move(reason)); };
+        if (!fd)
+            return errno == ENOENT ? Done() : WhyNotWritable(Place, errno);
         if (fstat(fd.Get(), &Info) != 0)
-            refuse(LastSystemReason());
+            return FailedNow();
         if (!S_ISREG(Info.st_mode))
-            refuse(std::string(SReasonNotAFile));
+            return Answered(TAnswer::NotAFile);
         if ((Info.st_mode & 0222) == 0 || HasReadOnlyMark(fd.Get()))
-            refuse(std::string(SReasonReadOnly));
+            return Answered(TAnswer::ReadOnly);
         if (!LockAgainstOthers(fd.Get(), TLockKind::Exclusive))
-            refuse(std::string(SReasonLocked));
+            return Answered(TAnswer::Locked);
         if (fstat(fd.Get(), &Info) != 0)
-            refuse(LastSystemReason());
+            return FailedNow();
         // Another program may have renamed a new file over it between our open and our lock.
         struct stat named {};
         if (fstatat(Place.Folder.Get(), Place.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             named.st_dev != Info.st_dev || named.st_ino != Info.st_ino)
-            refuse(std::string(SReasonChanged));
+            return Answered(TAnswer::Swapped);
         File.emplace(std::move(fd));
+        return Done();
     }
 
     TSystemFile* Original() override { return File ? &*File : nullptr; }
@@ -92,25 +92,25 @@ public:
         return {static_cast<std::uint64_t>(Info.st_nlink), false, false, !TellsLinks(File->Get())};
     }
 
-    TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
-        return moneypatch::ReplaceThroughNewFile(Place, {File->Get(), Info}, content, Path,
-                                                 Written);
+    void RemoveLeftovers() override { NewFiles.RemoveLeftovers(); }
+    int NewFileKinds() const override { return TPosixNewFiles::Kinds(); }
+    TStatus MakeNewFile(int kind, TNewFileRole role, std::unique_ptr<TNewFile>& made) override {
+        const TOriginalFile original = File ? TOriginalFile{File->Get(), Info} : TOriginalFile{};
+        return NewFiles.Make(kind, role, original, made);
     }
-
-    TNewFileOutcome CreateNewFile(const TImageContent& content) override {
-        return moneypatch::CreateNewFile(Place, content, Path, Written);
-    }
+    void SyncFolder() override { NewFiles.SyncFolder(); }
 
     // The file this save wrote: the new file put under the name, else the original written
     // into; nothing when the name holds another by now.
-    std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
+    std::unique_ptr<TSystemFile>
+    OpenSavedForReading(const std::optional<TFileState>& written) const override {
         constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
         TUniqueFd fd(::openat(Place.Folder.Get(), Place.Name.c_str(), flags));
         struct stat opened {};
         if (!fd || fstat(fd.Get(), &opened) != 0)
             return nullptr;
         const bool wrote =
-            Written ? opened.st_dev == Written->Volume && opened.st_ino == Written->Index
+            written ? opened.st_dev == written->Volume && opened.st_ino == written->Index
                     : File && opened.st_dev == Info.st_dev && opened.st_ino == Info.st_ino;
         if (!wrote)
             return nullptr;
@@ -126,25 +126,25 @@ public:
     }
 
 private:
-    std::string Path;
     TFilePlace Place;
+    TPosixNewFiles NewFiles;
     struct stat Info {};
     std::optional<TOpenFile> File;
-    // The new file this save put under the name, when it made one.
-    std::optional<TFileState> Written;
 };
 
 } // namespace
 
-std::unique_ptr<TSaveTarget> OpenSaveTarget(const std::string& path) {
+TStatus OpenSaveTarget(const std::string& path, std::unique_ptr<TSaveTarget>& target) {
     IgnoreFileSizeSignal();
     // The folder is opened once; from here on the file is reached only through it.
     std::optional<TFilePlace> place = OpenPlaceOf(path);
     if (!place)
-        RaiseCannotCreate(path, LastSystemReason());
-    auto target = std::make_unique<TPosixSaveTarget>(path, std::move(*place));
-    target->OpenOriginal();
-    return target;
+        return FailedNow();
+    auto opened = std::make_unique<TPosixSaveTarget>(std::move(*place));
+    TStatus status = opened->OpenOriginal();
+    if (status.Done())
+        target = std::move(opened);
+    return status;
 }
 
 } // namespace moneypatch

@@ -1,7 +1,8 @@
-#include "Errors.h"
+// The save a backup is made of on Windows, and the name beside it the backup takes.
 #include "FileIoWindows.h"
 #include "FileStateWindows.h"
 #include "NewFileWindows.h"
+#include "SaveTarget.h"
 #include "WideText.h"
 
 namespace moneypatch {
@@ -13,43 +14,46 @@ namespace {
 // removed again through that handle.
 class TWindowsBackupSource final : public TBackupSource {
 public:
-    TWindowsBackupSource(std::string path, TUniqueHandle file, DWORD attributes)
-        : Path(std::move(path)), File(std::move(file)), Attributes(attributes) {}
+    TWindowsBackupSource(std::wstring backup, TUniqueHandle file, DWORD attributes)
+        : Backup(std::move(backup)), File(std::move(file)), Attributes(attributes) {}
 
     std::optional<TFileState> State() const override { return StateOf(File.Get()); }
 
-    void PutBackup(const std::string& backupPath, const TImageContent& content) override {
-        const std::wstring target = ExtendedPath(WideFromUtf8(backupPath));
-        if (target.empty())
-            RaiseCannotCreate(Path, LastSystemReason());
-        BackupThroughNewFile(File.Get(), Attributes, target, content, Path);
+    void RemoveLeftovers() override {}
+    int NewFileKinds() const override { return NewFileKindsWindows(); }
+    TStatus MakeNewFile(int, TNewFileRole role, std::unique_ptr<TNewFile>& made) override {
+        return MakeNewFileWindows(Backup, role, {File.Get(), nullptr, std::nullopt, Attributes},
+                                  made);
     }
+    void SyncFolder() override {}
 
 private:
-    std::string Path;
+    std::wstring Backup;
     TUniqueHandle File; // the save's bytes, a link resolved
     DWORD Attributes;
 };
 
 } // namespace
 
-std::unique_ptr<TBackupSource> OpenBackupSource(const std::string& savePath) {
+TStatus OpenBackupSource(const std::string& savePath, const std::string& backupPath,
+                         std::unique_ptr<TBackupSource>& source) {
     const std::wstring save = ExtendedPath(WideFromUtf8(savePath));
-    if (save.empty())
-        return nullptr;
+    std::wstring backup = ExtendedPath(WideFromUtf8(backupPath));
+    if (save.empty() || backup.empty())
+        return Answered(TAnswer::Failed, LastSystemReason());
     // No read, write or delete access: no sharing mode can refuse it.
     TUniqueHandle file(CreateFileW(save.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !GetFileInformationByHandle(file.Get(), &info))
-        return nullptr;
+        return Answered(TAnswer::Failed, LastSystemReason());
     if (GetFileType(file.Get()) != FILE_TYPE_DISK ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return nullptr;
-    }
-    return std::make_unique<TWindowsBackupSource>(savePath, std::move(file), info.dwFileAttributes);
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Answered(TAnswer::Failed, SystemReason(ERROR_INVALID_FUNCTION));
+    source = std::make_unique<TWindowsBackupSource>(std::move(backup), std::move(file),
+                                                    info.dwFileAttributes);
+    return Done();
 }
 
 } // namespace moneypatch

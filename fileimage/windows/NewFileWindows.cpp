@@ -1,8 +1,5 @@
-// The new files a save makes on Windows: the original's stand-in put over it with ReplaceFileW,
-// a save under a free name, and a backup.
 #include "NewFileWindows.h"
 
-#include "Errors.h"
 #include "FileIoWindows.h"
 #include "ReplaceFileWindows.h"
 #include "RetryWindows.h"
@@ -19,19 +16,11 @@ namespace {
 // next one from replacing it.
 constexpr DWORD KeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-[[noreturn]] void RaiseCannotCreateNow(const std::string& path) {
-    RaiseCannotCreate(path, LastSystemReason());
+TStatus Because(TAnswer answer, DWORD error) {
+    return Answered(answer, SystemReason(error));
 }
-
-// The one way every new file is filled: `content` written whole to the file made in the
-// original's folder, then flushed. Raises when the folder gives no file or a write fails.
-void Fill(const TTemporaryFile& file, const TImageContent& content, const std::string& path) {
-    if (!file)
-        RaiseCannotCreateNow(path);
-    TOpenFile filled = TOpenFile::Borrowing(file.Get());
-    WriteContent(filled, content, false);
-    if (!FlushFileBuffers(file.Get()))
-        throw EWriteError(std::string(SWriteError), LastSystemReason());
+TStatus FailedNow() {
+    return Answered(TAnswer::Failed, LastSystemReason());
 }
 
 // Gives the backup the save's own access list, none of the folder's inherited one: a save
@@ -49,76 +38,101 @@ void TakeOnAccessList(HANDLE backup, HANDLE save) {
     LocalFree(descriptor);
 }
 
+class TWindowsNewFile final : public TNewFile {
+public:
+    TWindowsNewFile(std::wstring target, TNewFileRole role, const TWindowsOriginal& original)
+        : Temporary(WideFolderOf(target)), Bytes(TOpenFile::Borrowing(Temporary.Get())),
+          Target(std::move(target)), Role(role), Original(original) {}
+
+    explicit operator bool() const { return static_cast<bool>(Temporary); }
+
+    TSystemFile& Open() override { return Bytes; }
+
+    TStatus TakeOnBeforeBytes() override { return Done(); }
+
+    TStatus TakeOnAfterBytes() override {
+        if (Role == TNewFileRole::Backup)
+            TakeOnAccessList(Temporary.Get(), Original.File);
+        if (Role != TNewFileRole::NewSave)
+            Temporary.SetAttributes(Original.Attributes & KeptMarks);
+        return Done();
+    }
+
+    TStatus TakeName(TNaming naming) override {
+        switch (naming) {
+        case TNaming::OverOriginal:
+            return ReplaceOriginal();
+        case TNaming::Free:
+            return TakeFreeName();
+        case TNaming::Over:
+            break;
+        }
+        // Renamed through its own handle, so that no other program gets hold of it between
+        // its last byte and the rename; an older file of that name goes, a folder refuses.
+        if (!Temporary.MoveOver(Target))
+            return FailedNow();
+        return Done();
+    }
+
+private:
+    TStatus ReplaceOriginal() {
+        if (!Original.Id || !Temporary.Close())
+            return FailedNow();
+        const std::wstring backup = FreeNameIn(WideFolderOf(Target), L".bak");
+        if (backup.empty())
+            return FailedNow();
+        const TReplaceParts parts{Target,       Temporary.Name(), backup,
+                                  *Original.Id, Temporary.Id(),   Original.Writable};
+        switch (ReplaceKeepingIdentity(parts)) {
+        case TReplaceOutcome::Replaced:
+            Temporary.Release();
+            return Done();
+        case TReplaceOutcome::OriginalInPlace:
+            // The new file goes with this object.
+            return Answered(TAnswer::Refused);
+        case TReplaceOutcome::Failed:
+            break;
+        }
+        // Neither file is the user's save under its name: both stay where they are, named.
+        Temporary.Release();
+        return Answered(TAnswer::MovedAside, Utf8FromWide(WhereTheFilesAre(parts)));
+    }
+
+    // In one move, never over a file that appeared meanwhile.
+    TStatus TakeFreeName() {
+        if (!Temporary.Close())
+            return FailedNow();
+        const std::wstring& from = Temporary.Name();
+        if (!RetryWhileHeld([&] {
+                return MoveFileExW(from.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+            })) {
+            const DWORD error = GetLastError();
+            const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+            return Because(taken ? TAnswer::NameTaken : TAnswer::Failed, error);
+        }
+        Temporary.Release();
+        return Done();
+    }
+
+    TTemporaryFile Temporary;
+    TOpenFile Bytes;
+    std::wstring Target;
+    TNewFileRole Role;
+    TWindowsOriginal Original;
+};
+
 } // namespace
 
-TNewFileOutcome ReplaceThroughNewFile(TUniqueHandle& original, DWORD attributes,
-                                      const std::wstring& final, const TImageContent& content,
-                                      const std::string& path, std::optional<TFileId>& written) {
-    const std::optional<TFileId> originalId = IdOf(original.Get());
-    if (!originalId)
-        RaiseCannotCreateNow(path);
-    TTemporaryFile temporary(WideFolderOf(final));
-    // The folder takes no new file, but the file itself may be written.
-    if (!temporary && GetLastError() == ERROR_ACCESS_DENIED)
-        return TNewFileOutcome::CannotStandIn;
-    Fill(temporary, content, path);
-    temporary.SetAttributes(attributes & KeptMarks);
-    if (!temporary.Close())
-        RaiseCannotCreateNow(path);
-
-    const std::wstring backup = FreeNameIn(WideFolderOf(final), L".bak");
-    if (backup.empty())
-        RaiseCannotCreateNow(path);
-    const TReplaceParts parts{final,       temporary.Name(), backup,
-                              *originalId, temporary.Id(),   &original};
-    switch (ReplaceKeepingIdentity(parts)) {
-    case TReplaceOutcome::Replaced:
-        written = temporary.Id();
-        temporary.Release();
-        return TNewFileOutcome::Done;
-    case TReplaceOutcome::OriginalInPlace:
-        // The new file goes as this returns.
-        return TNewFileOutcome::CannotStandIn;
-    case TReplaceOutcome::Failed:
-        break;
-    }
-    // Neither file is the user's save under its name: both stay where they are, named.
-    temporary.Release();
-    EFCreateError error(FormatErrorMessage(SFCreateError, path) + ": " +
-                        Utf8FromWide(WhereTheFilesAre(parts)));
-    error.SaveMovedAside = true;
-    throw error;
-}
-
-TNewFileOutcome CreateNewFile(const std::wstring& final, const TImageContent& content,
-                              const std::string& path, std::optional<TFileId>& written) {
-    TTemporaryFile temporary(WideFolderOf(final));
-    Fill(temporary, content, path);
-    if (!temporary.Close())
-        RaiseCannotCreateNow(path);
-    const std::wstring& from = temporary.Name();
-    if (!RetryWhileHeld([&] {
-            return MoveFileExW(from.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-        })) {
+TStatus MakeNewFileWindows(const std::wstring& target, TNewFileRole role,
+                           const TWindowsOriginal& original, std::unique_ptr<TNewFile>& made) {
+    auto file = std::make_unique<TWindowsNewFile>(target, role, original);
+    if (!*file) {
+        // The folder takes no new file, but the original itself may be written.
         const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return TNewFileOutcome::NameTaken;
-        RaiseCannotCreate(path, SystemReason(error));
+        return Because(error == ERROR_ACCESS_DENIED ? TAnswer::Refused : TAnswer::Failed, error);
     }
-    written = temporary.Id();
-    temporary.Release();
-    return TNewFileOutcome::Done;
-}
-
-void BackupThroughNewFile(HANDLE save, DWORD attributes, const std::wstring& target,
-                          const TImageContent& content, const std::string& path) {
-    TTemporaryFile temporary(WideFolderOf(target));
-    Fill(temporary, content, path);
-    TakeOnAccessList(temporary.Get(), save);
-    temporary.SetAttributes(attributes & KeptMarks);
-    // An older backup of that name goes, a folder of that name refuses.
-    if (!temporary.MoveOver(target))
-        RaiseCannotCreateNow(path);
+    made = std::move(file);
+    return Done();
 }
 
 } // namespace moneypatch

@@ -1,15 +1,14 @@
-#include "Errors.h"
+// Opening a save to load it on Windows.
 #include "FileIoWindows.h"
-#include "FileReasons.h"
 #include "RetryWindows.h"
 #include "WideText.h"
 
 namespace moneypatch {
 
-std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
+TStatus OpenForLoad(const std::string& path, std::unique_ptr<TSystemFile>& opened) {
     const std::wstring wide = ExtendedPath(WideFromUtf8(path));
     if (wide.empty())
-        RaiseCannotOpen(path, LastSystemReason());
+        return Answered(TAnswer::Failed, LastSystemReason());
     // Others may read meanwhile, nobody may write.
     TUniqueHandle file = OpenWaiting(wide, GENERIC_READ, FILE_SHARE_READ);
     if (!file) {
@@ -18,13 +17,15 @@ std::unique_ptr<TSystemFile> OpenForLoad(const std::string& path) {
         const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            RaiseCannotOpen(path, std::string(SReasonFolder));
-        RaiseCannotOpen(path,
-                        IsHeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
+            return Answered(TAnswer::Folder);
+        if (IsHeldByAnother(error))
+            return Answered(TAnswer::Locked);
+        return Answered(TAnswer::Failed, SystemReason(error));
     }
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
-        RaiseCannotOpen(path, std::string(SReasonNotAFile));
-    return std::make_unique<TOpenFile>(std::move(file), wide);
+        return Answered(TAnswer::NotAFile);
+    opened = std::make_unique<TOpenFile>(std::move(file), wide);
+    return Done();
 }
 
 } // namespace moneypatch

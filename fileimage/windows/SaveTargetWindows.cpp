@@ -1,11 +1,10 @@
 // The save's target on Windows: the original opened for writing and checked, the new file put
 // over it, and the file the save wrote found again.
-#include "Errors.h"
 #include "FileIoWindows.h"
-#include "FileReasons.h"
 #include "FileStateWindows.h"
 #include "NewFileWindows.h"
 #include "RetryWindows.h"
+#include "SaveTarget.h"
 #include "WideText.h"
 
 namespace moneypatch {
@@ -13,16 +12,14 @@ namespace {
 
 class TWindowsSaveTarget final : public TSaveTarget {
 public:
-    TWindowsSaveTarget(std::string path, std::wstring target)
-        : Path(std::move(path)), Target(std::move(target)) {}
+    explicit TWindowsSaveTarget(std::wstring target) : Target(std::move(target)) {}
 
-    void OpenOriginal() {
-        const auto refuse = [&](std::string reason) { RaiseCannotCreate(Path, std::move(reason)); };
+    TStatus OpenOriginal() {
         // Checked as well as refused by the open below: a privileged caller could open a
         // read-only file for writing all the same.
         Attributes = GetFileAttributesW(Target.c_str());
         if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
-            refuse(std::string(SReasonReadOnly));
+            return Answered(TAnswer::ReadOnly);
         // Opening the original for writing proves it is neither read-only nor being written
         // elsewhere, and keeps other writers out until the save is done. Readers that let
         // others write may stay; deleting is shared so that the replace can rename it, and
@@ -40,16 +37,18 @@ public:
         if (!original) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND)
-                return;
-            refuse(IsHeldByAnother(error) ? std::string(SReasonLocked) : SystemReason(error));
+                return Done();
+            if (IsHeldByAnother(error))
+                return Answered(TAnswer::Locked);
+            return Answered(TAnswer::Failed, SystemReason(error));
         }
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileType(original.Get()) != FILE_TYPE_DISK)
-            refuse(std::string(SReasonNotAFile));
+            return Answered(TAnswer::NotAFile);
         if (!GetFileInformationByHandle(original.Get(), &info))
-            refuse(LastSystemReason());
+            return Answered(TAnswer::Failed, LastSystemReason());
         if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-            refuse(std::string(SReasonReadOnly));
+            return Answered(TAnswer::ReadOnly);
         Links = info.nNumberOfLinks;
         // Where the bytes live: for a symbolic link its target, so that the link stays a link.
         const bool link =
@@ -58,6 +57,7 @@ public:
         Attributes = info.dwFileAttributes;
         OriginalId = IdOf(original.Get());
         File.emplace(std::move(original));
+        return Done();
     }
 
     TSystemFile* Original() override { return File ? &*File : nullptr; }
@@ -66,22 +66,28 @@ public:
         return {Links, HeldAgainstRename, Final.empty(), false};
     }
 
-    TNewFileOutcome ReplaceThroughNewFile(const TImageContent& content) override {
-        return moneypatch::ReplaceThroughNewFile(File->Handle(), Attributes, Final, content, Path,
-                                                 Written);
+    // Temporary files are marked for deletion until complete: a kill leaves none.
+    void RemoveLeftovers() override {}
+    int NewFileKinds() const override { return NewFileKindsWindows(); }
+    // A stand-in goes where the bytes live (a link stays a link); a new save under the name.
+    TStatus MakeNewFile(int, TNewFileRole role, std::unique_ptr<TNewFile>& made) override {
+        if (role != TNewFileRole::StandIn)
+            return MakeNewFileWindows(Target, role, {}, made);
+        return MakeNewFileWindows(Final, role,
+                                  {File->Get(), &File->Handle(), OriginalId, Attributes}, made);
     }
+    // A move is written through as it is made.
+    void SyncFolder() override {}
 
-    TNewFileOutcome CreateNewFile(const TImageContent& content) override {
-        return moneypatch::CreateNewFile(Target, content, Path, Written);
-    }
-
-    std::unique_ptr<TSystemFile> OpenSavedForReading() const override {
+    std::unique_ptr<TSystemFile>
+    OpenSavedForReading(const std::optional<TFileState>& written) const override {
         constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         TUniqueHandle file(CreateFileW(Target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         // The file this save wrote: the new file put under the name, else the original written
         // into; nothing when the name holds another by now.
-        const std::optional<TFileId> wrote = Written ? Written : OriginalId;
+        const std::optional<TFileId> wrote =
+            written ? TFileId{written->Volume, written->Index} : OriginalId;
         if (!file || !wrote || IdOf(file.Get()) != wrote)
             return nullptr;
         auto saved = std::make_unique<TOpenFile>(std::move(file), Target);
@@ -97,7 +103,6 @@ public:
     }
 
 private:
-    std::string Path;
     std::wstring Target;
     std::wstring Final;
     DWORD Attributes = INVALID_FILE_ATTRIBUTES;
@@ -105,19 +110,19 @@ private:
     bool HeldAgainstRename = false;
     std::optional<TOpenFile> File;
     std::optional<TFileId> OriginalId;
-    // The new file this save put under the name, when it made one.
-    std::optional<TFileId> Written;
 };
 
 } // namespace
 
-std::unique_ptr<TSaveTarget> OpenSaveTarget(const std::string& path) {
-    std::wstring target = ExtendedPath(WideFromUtf8(path));
-    if (target.empty())
-        RaiseCannotCreate(path, LastSystemReason());
-    auto save = std::make_unique<TWindowsSaveTarget>(path, std::move(target));
-    save->OpenOriginal();
-    return save;
+TStatus OpenSaveTarget(const std::string& path, std::unique_ptr<TSaveTarget>& target) {
+    std::wstring name = ExtendedPath(WideFromUtf8(path));
+    if (name.empty())
+        return Answered(TAnswer::Failed, LastSystemReason());
+    auto save = std::make_unique<TWindowsSaveTarget>(std::move(name));
+    TStatus status = save->OpenOriginal();
+    if (status.Done())
+        target = std::move(save);
+    return status;
 }
 
 } // namespace moneypatch

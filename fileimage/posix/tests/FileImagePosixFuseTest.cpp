@@ -189,10 +189,15 @@ TEST_P(CardVolume, AnotherProgramsSaveMeanwhileIsNeverOverwritten) {
 // A file system in user space is not trusted to keep times; the kernel's own are.
 TEST_P(CardVolume, ItsTimesAreNotTrustedAndTheKernelsAre) {
     SKIP_UNLESS_MOUNTED(Volume);
+    const auto timesKept = [](const std::string& path) {
+        std::unique_ptr<TSystemFile> file;
+        EXPECT_TRUE(OpenForLoad(path, file).Done());
+        return file && file->State()->TimesKept;
+    };
     WriteBytes(Volume.File("slot1.sav"), Original);
-    EXPECT_FALSE(OpenForLoad(Volume.File("slot1.sav"))->State()->TimesKept);
+    EXPECT_FALSE(timesKept(Volume.File("slot1.sav")));
     WriteBytes(Folder.File("local.sav"), Original);
-    EXPECT_TRUE(OpenForLoad(Folder.File("local.sav"))->State()->TimesKept);
+    EXPECT_TRUE(timesKept(Folder.File("local.sav")));
 }
 
 // No mode of its own, no unnamed files: the save and a backup are made all the same, and

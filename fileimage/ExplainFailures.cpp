@@ -1,4 +1,5 @@
-#include "FailureReasons.h"
+// The reasons a failed load or save goes on with: the file, and what became of the save.
+#include "ExplainFailures.h"
 
 #include "Errors.h"
 
@@ -11,7 +12,7 @@ void ExplainFailures(TFileStep kind, const std::string& path, const std::string&
     } catch (Exception& error) {
         std::string reason = error.Reason;
         // "Stream write error" names no file: the reason does.
-        const bool named = error.Message.find(path) != std::string::npos;
+        const bool named = !error.NamedFile.empty() && error.NamedFile == path;
         if (!named && !reason.empty())
             reason = path + ": " + reason;
         if (kind == TFileStep::Save) {

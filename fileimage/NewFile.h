@@ -1,0 +1,65 @@
+// A new file beside a save, as each system makes it: removed again unless it takes a name,
+// written through its open file, and taking on from the file it comes after what its use asks.
+// The order these are called in, and what each answer means for the save, is PutNewFile's.
+#pragma once
+
+#include "SystemFile.h"
+#include "SystemStatus.h"
+
+#include <memory>
+
+namespace moneypatch {
+
+// What a new file is for, which decides what it takes on from the file it comes after.
+enum class TNewFileRole {
+    // The original's exact double in everything but its bytes, or nothing.
+    StandIn,
+    // As much of the save as can be kept, never more access for anyone.
+    Backup,
+    // A file of its own, as any new file the user makes.
+    NewSave,
+};
+
+// How a finished new file takes its name.
+enum class TNaming {
+    // In place of the original, in one step that keeps it whole under its name otherwise.
+    OverOriginal,
+    // Only where nothing is under the name: NameTaken otherwise.
+    Free,
+    // Replacing whatever file is under the name (an older backup); the name is never followed.
+    Over,
+};
+
+class TNewFile {
+public:
+    virtual ~TNewFile() = default;
+
+    // The file itself, open for reading and writing.
+    virtual TSystemFile& Open() = 0;
+    // What must be taken on while the file is empty: an owner given after the bytes would clear
+    // set-id bits, and some file systems take no mode, which is better found out first.
+    virtual TStatus TakeOnBeforeBytes() = 0;
+    // The rest, once the bytes are written: mode, attributes, access list, marks.
+    virtual TStatus TakeOnAfterBytes() = 0;
+    // Puts the synced file under its name; once Done it is no longer ours to remove.
+    virtual TStatus TakeName(TNaming naming) = 0;
+};
+
+// The folder a save's new files are made in, as a system offers it.
+class TNewFilePlace {
+public:
+    virtual ~TNewFilePlace() = default;
+
+    // Removes what killed runs of this program left in the folder, as the system can tell them.
+    virtual void RemoveLeftovers() = 0;
+    // How many kinds of new file the system has here, best first: on Linux an unnamed file,
+    // which a kill leaves nowhere, then a named one.
+    virtual int NewFileKinds() const = 0;
+    // A new file of the `kind`th kind for `role`, or why not: NotThisWay when another kind may
+    // serve, Refused when the folder takes no new file from this user.
+    virtual TStatus MakeNewFile(int kind, TNewFileRole role, std::unique_ptr<TNewFile>& made) = 0;
+    // Makes the folder's entries durable, where the file system can.
+    virtual void SyncFolder() = 0;
+};
+
+} // namespace moneypatch

@@ -1,0 +1,28 @@
+// The one way every new file of a save is made: the original's stand-in, a save under a free
+// name, and a backup.
+#pragma once
+
+#include "ImageContent.h"
+#include "NewFile.h"
+
+#include <optional>
+
+namespace moneypatch {
+
+struct TPutNewFile {
+    // Done; Refused when the file cannot be what its role asks, or the folder refuses the file
+    // or its name; NameTaken when a file appeared under a free name meanwhile.
+    TStatus Status;
+    // Which file was put under the name.
+    std::optional<TFileState> Written = std::nullopt;
+};
+
+// Makes a new file in `place` for `role`, fills it with `content`, syncs it and names it as
+// `naming` says, the folder synced after, once what killed runs left there is gone; another
+// kind of file is tried where one cannot be made or named. Raises EWriteError when the bytes
+// cannot be written or synced, and EFCreateError naming `content.Path` on any failure other
+// than the answers above; nothing is then left behind.
+TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
+                       const TImageContent& content);
+
+} // namespace moneypatch
