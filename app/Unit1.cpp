@@ -9,6 +9,7 @@
 #include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
 #include "PlacesLine.h"
+#include "RecoverCutOffSave.h"
 
 using namespace components;
 using namespace moneypatch;
@@ -87,6 +88,7 @@ void TForm1::Button3Click() {
         return;
     const std::string path = OpenDialog1->FileName;
 
+    PutBackCutOffSave(path);
     TFileImage image;
     std::optional<std::size_t> tooMany;
     {
@@ -120,6 +122,7 @@ void TForm1::PatchWithOlderCopy1Click() {
     const std::optional<TOlderCopy> older = AskForOlderCopy(amount);
     if (!older)
         return;
+    PutBackCutOffSave(path);
     TFileImage image;
     {
         TBusyCursor busy;
@@ -201,6 +204,16 @@ void TForm1::UndoLastPatch1Click() {
         Remember(std::nullopt);
     }
     ShowMessage("The last patch was undone.", PlacesLine(putBack, "put back"));
+}
+
+void TForm1::PutBackCutOffSave(const std::string& path) {
+    std::optional<TRecoveryNote> note;
+    {
+        TBusyCursor busy;
+        note = RecoverCutOffSave(path);
+    }
+    if (note)
+        ShowMessage(note->Message, note->Reason);
 }
 
 void TForm1::About1Click() {

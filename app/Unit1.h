@@ -48,6 +48,8 @@ private:
     // when the player cancelled.
     std::optional<TOlderCopy> AskForOlderCopy(std::int32_t amount);
     // The pass over the loaded save, its save, and the message that says how it went.
+    // Puts back a save an earlier run's write left cut off, and says so, before GO reads it.
+    void PutBackCutOffSave(const std::string& path);
     void PatchAndReport(const std::string& path, moneypatch::TFileImage& image, std::int32_t amount,
                         const std::optional<TOlderCopy>& older);
 

@@ -12,6 +12,7 @@
 #include "ParseMoneyAmount.h"
 #include "PatchFileImage.h"
 #include "PlacesLine.h"
+#include "RecoverCutOffSave.h"
 
 #include <charconv>
 #include <optional>
@@ -54,6 +55,14 @@ std::string KeepBackup(const TCommandLine& commandLine, const TFileImage& image,
     std::string backup = BackupPath(commandLine.Path, commandLine.Backup, commandLine.BackupSuffix);
     WriteBackup(commandLine.Path, backup, image);
     return backup;
+}
+
+// A save an earlier run's write left cut off is put back before anything else reads it.
+void PutBackCutOffSave(const std::string& path) {
+    const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
+    if (!note)
+        return;
+    Complain(note->PutBack ? path + ": " + note->Message : note->Message + "; " + note->Reason);
 }
 
 // `role` says what the file is to the run when it is not the save itself.
@@ -178,6 +187,7 @@ std::string CountLine(std::size_t count, bool saved) {
 int RunPlain(const TCommandLine& commandLine) {
     const std::int32_t amount = ReadAmount(commandLine, commandLine.AmountText);
     TFileImage image;
+    PutBackCutOffSave(commandLine.Path);
     Load(image, commandLine.Path);
     RefuseTooManyPlaces(commandLine, image, amount, ReplacementMoney);
     const std::string backup = KeepBackup(commandLine, image, amount, ReplacementMoney, {});
@@ -202,6 +212,7 @@ int RunListedOrNarrowed(const TCommandLine& commandLine) {
         olderAmounts.push_back(ReadAmount(commandLine, older.AmountText, "given to --was"));
 
     TFileImage image;
+    PutBackCutOffSave(commandLine.Path);
     Load(image, commandLine.Path);
     std::vector<TFileImage> olderImages(commandLine.OlderSaves.size());
     std::vector<TImageSource> olderSources;

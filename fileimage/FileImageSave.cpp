@@ -6,6 +6,7 @@
 #include "FileReasons.h"
 #include "PutNewFile.h"
 #include "ReadHashed.h"
+#include "SaveJournal.h"
 #include "SaveTarget.h"
 #include "WriteIntoOriginal.h"
 
@@ -19,6 +20,33 @@ bool SourceAsLoaded(const TImageContent& content) {
         return true;
     const std::optional<TFileState> now = content.Source->State();
     return content.Loaded && now && StillAsKnown(*content.Source, *now, *content.Loaded);
+}
+
+// Writes the plan into the original with its journal on disk first, so that a power cut halfway
+// leaves what the next run needs to put the file back; the journal goes once the write is done,
+// or undone. Where the old bytes are unknown (a file this user may only write) there is none.
+void WriteThroughJournal(TSystemFile& original, const TFileState& state,
+                         const TImageContent& content, const TInPlacePlan& plan, bool loadedHere,
+                         std::optional<std::uint64_t> savedHash) {
+    const std::optional<std::uint64_t> oldHash =
+        loadedHere && content.Loaded ? std::optional(content.Loaded->Hash) : plan.OldHash;
+    TKeptJournal journal;
+    if (plan.Restorable && plan.AsExpected && oldHash)
+        journal = KeepJournal(
+            content.Path,
+            {state.Volume, state.Index, state.Size, content.Size, *oldHash, savedHash.value_or(0)},
+            plan);
+    const auto size = static_cast<std::size_t>(state.Size);
+    try {
+        if (!WritePlan(original, size, content, plan))
+            RaiseCannotCreate(content.Path, std::string(SReasonChanged));
+    } catch (const Exception& error) {
+        // A write left half done is the next run's to put back.
+        if (!error.SavePartlyWritten)
+            journal.Remove();
+        throw;
+    }
+    journal.Remove();
 }
 
 // The one place where a save chooses its way to the disk.
@@ -39,7 +67,8 @@ bool SourceAsLoaded(const TImageContent& content) {
 //   the rename over the original is refused.
 std::optional<TFileState> SaveOverOriginal(TSaveTarget& target, TSystemFile& original,
                                            const TFileState& state, const TImageContent& content,
-                                           bool loadedHere) {
+                                           bool loadedHere,
+                                           std::optional<std::uint64_t> savedHash) {
     const TRouteFacts facts = target.RouteFacts();
     const bool newFileMayStandIn =
         facts.Links == 1 && !facts.LinksUntold && !facts.HeldAgainstRename && !facts.TargetUnnamed;
@@ -59,8 +88,7 @@ std::optional<TFileState> SaveOverOriginal(TSaveTarget& target, TSystemFile& ori
     if (!loadedHere && !SourceAsLoaded(content))
         RaiseCannotCreate(content.Path,
                           std::string(content.Loaded ? SReasonChanged : SReasonNotReadBack));
-    if (!WritePlan(original, size, content, plan))
-        RaiseCannotCreate(content.Path, std::string(SReasonChanged));
+    WriteThroughJournal(original, state, content, plan, loadedHere, savedHash);
     return std::nullopt;
 }
 
@@ -89,8 +117,8 @@ bool SameFile(const TSystemFile& file, const TFileState& state) {
 }
 
 // Saves `content` through `target`; which new file it put under the name, when it made one.
-std::optional<TFileState> SaveTo(TSaveTarget& target, const TImageContent& content,
-                                 bool loadedHere) {
+std::optional<TFileState> SaveTo(TSaveTarget& target, const TImageContent& content, bool loadedHere,
+                                 std::optional<std::uint64_t> savedHash) {
     const std::string& path = content.Path;
     if (TSystemFile* original = target.Original()) {
         const std::optional<TFileState> state = original->State();
@@ -98,7 +126,7 @@ std::optional<TFileState> SaveTo(TSaveTarget& target, const TImageContent& conte
             RaiseCannotCreate(path, LastSystemReason());
         if (loadedHere && !StillAsKnown(*original, *state, *content.Loaded))
             RaiseCannotCreate(path, std::string(SReasonChanged));
-        return SaveOverOriginal(target, *original, *state, content, loadedHere);
+        return SaveOverOriginal(target, *original, *state, content, loadedHere, savedHash);
     }
     // A file the image was loaded from that is gone now was deleted or renamed away by
     // someone else: writing the old image back would bring back what they removed.
@@ -122,7 +150,7 @@ void TFileImage::SaveToFile(const std::string& path) const {
     const TImageContent content = Content(path);
     // What the file will hold, read before the save changes what the source reads as.
     const std::optional<std::uint64_t> savedHash = HashOfContent(content);
-    const std::optional<TFileState> written = SaveTo(*target, content, loadedHere);
+    const std::optional<TFileState> written = SaveTo(*target, content, loadedHere, savedHash);
 
     // The image is now the file it saved, read from there from now on. The file holds this
     // image: a later save over it is no lost update, also once the image has changed again.

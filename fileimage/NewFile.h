@@ -7,6 +7,7 @@
 #include "SystemStatus.h"
 
 #include <memory>
+#include <optional>
 
 namespace moneypatch {
 
@@ -18,6 +19,8 @@ enum class TNewFileRole {
     Backup,
     // A file of its own, as any new file the user makes.
     NewSave,
+    // The program's own record of a write into the original, for this user alone.
+    Journal,
 };
 
 // How a finished new file takes its name.
@@ -34,8 +37,10 @@ class TNewFile {
 public:
     virtual ~TNewFile() = default;
 
-    // The file itself, open for reading and writing.
+    // The file itself, open for reading and writing until it takes its name.
     virtual TSystemFile& Open() = 0;
+    // Which file it is, once its bytes are written: the file a save puts under the name.
+    virtual std::optional<TFileState> Identity() const = 0;
     // What must be taken on while the file is empty: an owner given after the bytes would clear
     // set-id bits, and some file systems take no mode, which is better found out first.
     virtual TStatus TakeOnBeforeBytes() = 0;

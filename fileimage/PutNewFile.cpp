@@ -3,24 +3,24 @@
 #include "Errors.h"
 #include "FileReasons.h"
 
+#include <functional>
+
 namespace moneypatch {
 namespace {
 
-[[noreturn]] void RaiseFor(const TImageContent& content, const TStatus& status) {
+[[noreturn]] void RaiseFor(const std::string& path, const TStatus& status) {
     if (status.Answer == TAnswer::MovedAside) {
         // Neither file is the user's save under its name: the message says where each is.
-        EFCreateError error(FormatErrorMessage(SFCreateError, content.Path) + ": " + status.Reason);
-        error.NamedFile = content.Path;
+        EFCreateError error(FormatErrorMessage(SFCreateError, path) + ": " + status.Reason);
+        error.NamedFile = path;
         error.SaveMovedAside = true;
         throw error;
     }
-    RaiseCannotCreate(content.Path, ReasonFor(status));
+    RaiseCannotCreate(path, ReasonFor(status));
 }
 
-} // namespace
-
-TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
-                       const TImageContent& content) {
+TPutNewFile Put(TNewFilePlace& place, TNewFileRole role, TNaming naming,
+                const std::function<void(TSystemFile&)>& fill, const std::string& path) {
     // What a killed run left here goes first: it would take the room this file needs.
     place.RemoveLeftovers();
     TStatus last = Answered(TAnswer::Failed);
@@ -34,16 +34,22 @@ TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
         if (made.Answer == TAnswer::Refused)
             return {made};
         if (!made.Done())
-            RaiseFor(content, made);
-        if (TStatus taken = file->TakeOnBeforeBytes(); !taken.Done())
+            RaiseFor(path, made);
+        // A file that cannot be what its role asks is Refused; any other failure is an error.
+        if (TStatus taken = file->TakeOnBeforeBytes(); !taken.Done()) {
+            if (taken.Answer != TAnswer::Refused)
+                RaiseFor(path, taken);
             return {taken};
-        // Another file's blocks are not shared with a new save: it is a file of its own.
-        WriteContent(file->Open(), content, role != TNewFileRole::NewSave);
-        if (TStatus taken = file->TakeOnAfterBytes(); !taken.Done())
+        }
+        fill(file->Open());
+        if (TStatus taken = file->TakeOnAfterBytes(); !taken.Done()) {
+            if (taken.Answer != TAnswer::Refused)
+                RaiseFor(path, taken);
             return {taken};
+        }
         if (!file->Open().Sync())
             throw EWriteError(std::string(SWriteError), LastSystemReason());
-        const std::optional<TFileState> written = file->Open().State();
+        const std::optional<TFileState> written = file->Identity();
         const TStatus named = file->TakeName(naming);
         switch (named.Answer) {
         case TAnswer::Done:
@@ -56,11 +62,33 @@ TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
             last = named;
             continue;
         default:
-            RaiseFor(content, named);
+            RaiseFor(path, named);
         }
     }
     // No kind of file could be made or named here.
-    RaiseFor(content, last);
+    RaiseFor(path, last);
+}
+
+} // namespace
+
+TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
+                       const TImageContent& content) {
+    // Another file's blocks are not shared with a new save: it is a file of its own.
+    const bool mayShare = role != TNewFileRole::NewSave;
+    return Put(
+        place, role, naming, [&](TSystemFile& file) { WriteContent(file, content, mayShare); },
+        content.Path);
+}
+
+TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
+                       std::span<const std::uint8_t> bytes, const std::string& path) {
+    return Put(
+        place, role, naming,
+        [&](TSystemFile& file) {
+            if (!bytes.empty() && !file.WriteAt(bytes, 0))
+                throw EWriteError(std::string(SWriteError), LastSystemReason());
+        },
+        path);
 }
 
 } // namespace moneypatch

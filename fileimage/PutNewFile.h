@@ -5,7 +5,10 @@
 #include "ImageContent.h"
 #include "NewFile.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace moneypatch {
 
@@ -21,8 +24,13 @@ struct TPutNewFile {
 // `naming` says, the folder synced after, once what killed runs left there is gone; another
 // kind of file is tried where one cannot be made or named. Raises EWriteError when the bytes
 // cannot be written or synced, and EFCreateError naming `content.Path` on any failure other
-// than the answers above; nothing is then left behind.
+// than the answers above; nothing is then left behind, but for a replace that could be neither
+// finished nor undone (marked SaveMovedAside, the message saying where each file is).
 TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
                        const TImageContent& content);
+
+// The same for a file of `bytes` from the program's memory; errors name `path`.
+TPutNewFile PutNewFile(TNewFilePlace& place, TNewFileRole role, TNaming naming,
+                       std::span<const std::uint8_t> bytes, const std::string& path);
 
 } // namespace moneypatch

@@ -29,6 +29,9 @@ public:
     virtual bool Resize(std::int64_t size) = 0;
     // Makes what was written durable.
     virtual bool Sync() = 0;
+    // Gives the file the modification time now, where writing into it does not (FAT through
+    // FUSE keeps the old one).
+    virtual bool SetModifiedNow() = 0;
     // Which file it is, its size, times and links; nothing when the system cannot tell.
     virtual std::optional<TFileState> State() const = 0;
     // Lets other programs write the file again once it has been read, keeping it open for

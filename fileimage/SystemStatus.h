@@ -10,6 +10,8 @@ namespace moneypatch {
 
 enum class TAnswer {
     Done,
+    // Nothing is under the name.
+    Missing,
     // The folder or the file system will not do it for this user: no new file, no rename over
     // the original, no owner, mode or flags a file must take on.
     Refused,

@@ -141,8 +141,7 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
             return {{}, {}, {}, false, false};
         if (!ReadAllAt(file, heldHere, at))
             return whole;
-        if (expected)
-            hash.Add(heldHere);
+        hash.Add(heldHere);
         AddDifferences(runs, heldHere, wantedHere, at);
     }
     if (fileSize < contentSize)
@@ -155,14 +154,15 @@ TInPlacePlan PlanInPlaceWrite(const TSystemFile& file, std::size_t fileSize,
     if (fileSize > contentSize) {
         if (!Keep(file, plan.OldBytes, contentSize, fileSize))
             return whole;
-        if (expected)
-            hash.Add(std::span(plan.OldBytes).last(fileSize - contentSize));
+        hash.Add(std::span(plan.OldBytes).last(fileSize - contentSize));
     }
     // Nor may it have grown since its size was read.
     std::uint8_t extra = 0;
     const std::optional<std::size_t> more =
-        expected ? file.ReadAt({&extra, 1}, static_cast<std::int64_t>(fileSize)) : 0;
+        file.ReadAt({&extra, 1}, static_cast<std::int64_t>(fileSize));
     plan.AsExpected = !expected || (more == 0 && hash.Value() == *expected);
+    if (more == 0)
+        plan.OldHash = hash.Value();
     plan.Restorable = true;
     if (!TakeNewBytes(content, plan))
         return {{}, {}, {}, false, false};
@@ -226,10 +226,18 @@ bool WritePlan(TSystemFile& file, std::size_t fileSize, const TImageContent& con
             failed(i + 1);
         at += size;
     }
-    if ((fileSize != contentSize && !file.Resize(static_cast<std::int64_t>(contentSize))) ||
-        !file.Sync())
+    if (fileSize != contentSize && !file.Resize(static_cast<std::int64_t>(contentSize)))
+        failed(plan.Runs.size());
+    // A save is the newest version of the file, whatever the file system makes of a write.
+    file.SetModifiedNow();
+    if (!file.Sync())
         failed(plan.Runs.size());
     return true;
+}
+
+bool PutBackPlan(TSystemFile& file, std::size_t fileSize, std::size_t contentSize,
+                 const TInPlacePlan& plan) {
+    return Undo(file, fileSize, contentSize, plan, plan.Runs.size() + 1);
 }
 
 bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, const TImageContent& content,

@@ -35,6 +35,8 @@ struct TInPlacePlan {
     // False when the file, read whole, is not the one expected (another program wrote it), or
     // could not be read to tell.
     bool AsExpected = true;
+    // The fingerprint of the file as it was, where the plan read it whole.
+    std::optional<std::uint64_t> OldHash = std::nullopt;
 };
 
 // Compares the file, `fileSize` bytes long, with `content`; all of it is read before anything
@@ -54,6 +56,11 @@ TInPlacePlan PlanRunsWrite(const TSystemFile& file, const TImageContent& content
 // SavePartlyWritten when the undo failed too.
 bool WritePlan(TSystemFile& file, std::size_t fileSize, const TImageContent& content,
                const TInPlacePlan& plan);
+
+// Puts back the old bytes of every run of `plan` and the file's old size, `fileSize`, over a
+// write of `contentSize` bytes, then syncs; false when the file may keep some of the new bytes.
+bool PutBackPlan(TSystemFile& file, std::size_t fileSize, std::size_t contentSize,
+                 const TInPlacePlan& plan);
 
 // PlanInPlaceWrite, then WritePlan.
 bool WriteIntoOriginal(TSystemFile& file, std::size_t fileSize, const TImageContent& content,

@@ -102,6 +102,11 @@ bool TOpenFile::Sync() {
     return ::fsync(Fd) == 0;
 }
 
+bool TOpenFile::SetModifiedNow() {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    return ::futimens(Fd, times) == 0;
+}
+
 std::optional<TFileState> StateOfOpenFile(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)

@@ -42,6 +42,7 @@ public:
     bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override;
     bool Resize(std::int64_t size) override;
     bool Sync() override;
+    bool SetModifiedNow() override;
     std::optional<TFileState> State() const override;
     bool LetOthersWrite() override;
     bool CloneFrom(const TSystemFile& source) override;

@@ -42,6 +42,7 @@ public:
     explicit operator bool() const { return static_cast<bool>(File); }
 
     TSystemFile& Open() override { return Bytes; }
+    std::optional<TFileState> Identity() const override { return Bytes.State(); }
 
     // The order that keeps it all: the owner first, since giving a file away clears setuid
     // and setgid; the inode flags while the file is empty; then the bytes, since a write
@@ -68,6 +69,7 @@ public:
                 TakeOnFlags(fd, *flags);
             return Done();
         case TNewFileRole::NewSave:
+        case TNewFileRole::Journal:
             break;
         }
         return Done();
@@ -86,6 +88,7 @@ public:
                 return BecauseNow(TAnswer::Refused);
             return Done();
         case TNewFileRole::NewSave:
+        case TNewFileRole::Journal:
             break;
         }
         return Done();

@@ -49,6 +49,7 @@ public:
         return true;
     }
     bool Sync() override { return !(SyncFails && SyncFails(++Syncs)); }
+    bool SetModifiedNow() override { return true; }
     std::optional<TFileState> State() const override { return std::nullopt; }
     bool LetOthersWrite() override { return true; }
     bool CloneFrom(const TSystemFile&) override { return false; }

@@ -38,8 +38,7 @@ private:
 TStatus OpenBackupSource(const std::string& savePath, const std::string& backupPath,
                          std::unique_ptr<TBackupSource>& source) {
     const std::wstring save = ExtendedPath(WideFromUtf8(savePath));
-    std::wstring backup = ExtendedPath(WideFromUtf8(backupPath));
-    if (save.empty() || backup.empty())
+    if (save.empty())
         return Answered(TAnswer::Failed, LastSystemReason());
     // No read, write or delete access: no sharing mode can refuse it.
     TUniqueHandle file(CreateFileW(save.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
@@ -51,6 +50,9 @@ TStatus OpenBackupSource(const std::string& savePath, const std::string& backupP
     if (GetFileType(file.Get()) != FILE_TYPE_DISK ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return Answered(TAnswer::Failed, SystemReason(ERROR_INVALID_FUNCTION));
+    std::wstring backup = ExtendedPath(WideFromUtf8(backupPath));
+    if (backup.empty())
+        return Answered(TAnswer::Failed, LastSystemReason());
     source = std::make_unique<TWindowsBackupSource>(std::move(backup), std::move(file),
                                                     info.dwFileAttributes);
     return Done();

@@ -91,6 +91,12 @@ bool TOpenFile::Sync() {
     return FlushFileBuffers(Get()) != 0;
 }
 
+bool TOpenFile::SetModifiedNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return SetFileTime(Get(), nullptr, nullptr, &now) != 0;
+}
+
 std::optional<TFileState> TOpenFile::State() const {
     if (Id) {
         const TUniqueHandle reopened = Opened();

@@ -37,6 +37,7 @@ public:
     bool WriteAt(std::span<const std::uint8_t> bytes, std::int64_t offset) override;
     bool Resize(std::int64_t size) override;
     bool Sync() override;
+    bool SetModifiedNow() override;
     std::optional<TFileState> State() const override;
     // Lets go of the handle altogether: any handle of ours would keep another program from
     // deleting the file or renaming a file over it. Each later read opens the file again where

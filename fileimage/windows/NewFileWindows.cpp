@@ -47,13 +47,20 @@ public:
     explicit operator bool() const { return static_cast<bool>(Temporary); }
 
     TSystemFile& Open() override { return Bytes; }
+    // As the file was made: its ID is all a save compares.
+    std::optional<TFileState> Identity() const override {
+        TFileState state;
+        state.Volume = Temporary.Id().Volume;
+        state.Index = Temporary.Id().Index;
+        return state;
+    }
 
     TStatus TakeOnBeforeBytes() override { return Done(); }
 
     TStatus TakeOnAfterBytes() override {
         if (Role == TNewFileRole::Backup)
             TakeOnAccessList(Temporary.Get(), Original.File);
-        if (Role != TNewFileRole::NewSave)
+        if (Role == TNewFileRole::StandIn || Role == TNewFileRole::Backup)
             Temporary.SetAttributes(Original.Attributes & KeptMarks);
         return Done();
     }
@@ -76,7 +83,7 @@ public:
 
 private:
     TStatus ReplaceOriginal() {
-        if (!Original.Id || !Temporary.Close())
+        if (!Temporary.Close())
             return FailedNow();
         const std::wstring backup = FreeNameIn(WideFolderOf(Target), L".bak");
         if (backup.empty())
@@ -125,6 +132,9 @@ private:
 
 TStatus MakeNewFileWindows(const std::wstring& target, TNewFileRole role,
                            const TWindowsOriginal& original, std::unique_ptr<TNewFile>& made) {
+    // A stand-in is put in place of the original by its ID.
+    if (role == TNewFileRole::StandIn && !original.Id)
+        return Answered(TAnswer::Failed, SystemReason(ERROR_INVALID_HANDLE));
     auto file = std::make_unique<TWindowsNewFile>(target, role, original);
     if (!*file) {
         // The folder takes no new file, but the original itself may be written.

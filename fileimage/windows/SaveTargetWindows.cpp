@@ -66,7 +66,9 @@ public:
         return {Links, HeldAgainstRename, Final.empty(), false};
     }
 
-    // Temporary files are marked for deletion until complete: a kill leaves none.
+    // Temporary files are marked for deletion until complete, and a kill leaves one only in
+    // the moment between its close and its replace; its name is random, and nothing here
+    // tells it from another run's.
     void RemoveLeftovers() override {}
     int NewFileKinds() const override { return NewFileKindsWindows(); }
     // A stand-in goes where the bytes live (a link stays a link); a new save under the name.

@@ -4,6 +4,7 @@
 #include "FileImagePosixFixture.h"
 #include "PatchMoney.h"
 #include "RaisedMessage.h"
+#include "RecoverCutOffSave.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -119,6 +120,8 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
         const char* What;
         Bytes Image;
         rlim_t Limit;
+        // Whether the undo could not tell its put-back held, leaving the journal.
+        bool JournalLeft;
     };
     Bytes patched = original;
     for (std::size_t at : {std::size_t{100}, Late})
@@ -126,8 +129,8 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
     Bytes longer = patched;
     longer.resize(Size + 5000, 9);
     const TCase cases[] = {
-        {"a change past the limit", patched, 1 << 20},
-        {"the image grows past the limit", longer, Size + 100},
+        {"a change past the limit", patched, 1 << 20, true},
+        {"the image grows past the limit", longer, Size + 100, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -146,6 +149,15 @@ TEST_F(FileImagePosixTest, WriteIntoTheFileThatFailsPartWayPutsTheOldBytesBack) 
         struct stat info {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_nlink, 2u);
+        // Where the undo cannot tell the later run was never written (its write back fails
+        // too), the journal stays for the next run, which finds the file as it was before.
+        std::vector<std::string> entries{"save.dat", "second-name.dat"};
+        if (c.JournalLeft)
+            entries.insert(entries.begin() + 1, "save.dat.moneypatch-journal");
+        EXPECT_EQ(Folder.Entries(), entries);
+        const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
+        EXPECT_EQ(note && note->PutBack, c.JournalLeft);
+        EXPECT_TRUE(ReadBytes(path) == original) << "the file is not as it was";
         EXPECT_EQ(Folder.Entries(), (std::vector<std::string>{"save.dat", "second-name.dat"}));
         fs::remove(other);
     }

@@ -1,0 +1,54 @@
+#include "SaveJournal.h"
+
+#include "PutNewFile.h"
+
+#include <cstdio>
+
+namespace moneypatch {
+
+std::string JournalNameBeside(const std::string& savePath) {
+    return NameIn(savePath) + ".moneypatch-journal";
+}
+
+std::string JournalEndingFor(std::uint64_t index) {
+    char name[40];
+    std::snprintf(name, sizeof name, "-%016llx.journal", static_cast<unsigned long long>(index));
+    return name;
+}
+
+std::string JournalNameFor(std::uint64_t volume, std::uint64_t index) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(volume));
+    return name + JournalEndingFor(index);
+}
+
+void TKeptJournal::Remove() {
+    // A journal left after all is judged by the next run, which finds the write finished.
+    if (Folder)
+        Folder->Remove(Name);
+    Folder.reset();
+}
+
+TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
+                         const TInPlacePlan& plan) {
+    const std::vector<std::uint8_t> bytes = EncodeJournal(head, plan);
+    const auto put = [&](std::unique_ptr<TJournalFolder> folder,
+                         const std::string& name) -> TKeptJournal {
+        const std::unique_ptr<TNewFilePlace> files = folder->NewFilesNamed(name);
+        const TPutNewFile made =
+            PutNewFile(*files, TNewFileRole::Journal, TNaming::Over, bytes, path);
+        if (!made.Status.Done())
+            return {};
+        return {std::move(folder), name};
+    };
+    std::unique_ptr<TJournalFolder> beside;
+    if (OpenFolderBeside(path, beside).Done())
+        if (TKeptJournal kept = put(std::move(beside), JournalNameBeside(path)))
+            return kept;
+    std::unique_ptr<TJournalFolder> state;
+    if (OpenStateFolder(state).Done())
+        return put(std::move(state), JournalNameFor(head.Volume, head.Index));
+    return {};
+}
+
+} // namespace moneypatch
