@@ -1,6 +1,7 @@
 // Whole runs of GO on the real window, with the dialog and message boxes scripted and the
 // saves real files.
 #include "Click.h"
+#include "CutOffSave.h"
 #include "FormFixture.h"
 #include "TempFolder.h"
 
@@ -145,6 +146,29 @@ TEST_F(GoCommand, TheReplacementAmountItselfIsFoundAndKept) {
     Go("99999999", path);
     EXPECT_EQ(ReadBytes(path), original);
     EXPECT_EQ(Windows->Messages, std::vector{Message(Found)});
+}
+
+// A power cut during an earlier write into the save left it half written: GO puts it back and
+// says so before it reads the save, then patches it whole.
+TEST_F(GoCommand, ACutOffSaveIsPutBackFirstAndThenPatched) {
+    const std::string path = Folder.File("slot.sav");
+    Bytes original = PatternBytes(9000, 4);
+    Bytes patched = original;
+    for (std::size_t at : {std::size_t{4094}, std::size_t{8000}}) {
+        std::copy_n(Bytes{0xF4, 0x01, 0, 0}.begin(), 4, original.begin() + at);
+        std::copy_n(Bytes{0xFF, 0xE0, 0xF5, 0x05}.begin(), 4, patched.begin() + at);
+    }
+    WriteBytes(path, original);
+    CutOffSave(path, patched, 4096);
+    Go("500", path);
+    ASSERT_EQ(Windows->Messages.size(), 2u);
+    EXPECT_EQ(Windows->Messages[0],
+              Message("An earlier save of this file was cut off; it was put back as it was "
+                      "before."));
+    EXPECT_EQ(Windows->Messages[0].Detail, path);
+    EXPECT_EQ(Windows->Messages[1], Message(Found));
+    EXPECT_TRUE(ReadBytes(path) == patched);
+    EXPECT_FALSE(fs::exists(PathFromUtf8(JournalBeside(path))));
 }
 
 TEST_F(GoCommand, TheWindowIsReadyAgainAfterAnError) {

@@ -42,8 +42,12 @@ TWrite PlanOf(const Bytes& original, const Bytes& patched) {
     content.Source = &source;
     content.Size = static_cast<std::int64_t>(patched.size());
     TWrite write{original, patched, {}};
-    const TJournalHead head{7, 42, static_cast<std::int64_t>(original.size()),
-                            content.Size, ContentHashOf(original), ContentHashOf(patched)};
+    const TJournalHead head{7,
+                            42,
+                            static_cast<std::int64_t>(original.size()),
+                            content.Size,
+                            ContentHashOf(original),
+                            ContentHashOf(patched)};
     const TInPlacePlan plan = PlanInPlaceWrite(file, original.size(), content);
     const std::optional<TJournal> decoded = DecodeJournal(EncodeJournal(head, plan));
     EXPECT_TRUE(decoded);
@@ -55,8 +59,8 @@ TWrite PlanOf(const Bytes& original, const Bytes& patched) {
 // Runs a block apart, one across a block's edge, one across a read's.
 TWrite ThreeRuns() {
     Bytes patched = Original();
-    for (std::size_t at : {std::size_t{16}, std::size_t{4094}, std::size_t{9000},
-                           std::size_t{(128 << 10) - 2}})
+    for (std::size_t at :
+         {std::size_t{16}, std::size_t{4094}, std::size_t{9000}, std::size_t{(128 << 10) - 2}})
         Change(patched, at);
     return PlanOf(Original(), patched);
 }
@@ -122,7 +126,8 @@ const TLeftCase LeftCases[] = {
     {"ARunNeitherBeforeNorAfter",
      [](const TWrite& w) {
          Bytes bytes = w.Before;
-         bytes[17] = static_cast<std::uint8_t>(w.Before[17] + 1 == w.After[17] ? 5 : w.Before[17] + 1);
+         bytes[17] =
+             static_cast<std::uint8_t>(w.Before[17] + 1 == w.After[17] ? 5 : w.Before[17] + 1);
          return bytes;
      },
      TJournalVerdict::Changed},
