@@ -103,7 +103,15 @@ bool TOpenFile::Sync() {
 }
 
 bool TOpenFile::SetModifiedNow() {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+    if (clock_gettime(CLOCK_REALTIME, &times[1]) != 0 || ::futimens(Fd, times) != 0)
+        return false;
+    // fusefat takes a modification time only together with an access time, and says it took
+    // it either way: what the file shows now tells.
+    struct stat info {};
+    if (::fstat(Fd, &info) == 0 && info.st_mtim.tv_sec == times[1].tv_sec)
+        return true;
+    times[0] = times[1];
     return ::futimens(Fd, times) == 0;
 }
 

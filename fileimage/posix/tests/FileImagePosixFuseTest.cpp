@@ -206,6 +206,9 @@ TEST_P(CardVolume, SaveAndBackupAreMade) {
     SKIP_UNLESS_MOUNTED(Volume);
     const std::string path = Volume.File("slot1.sav");
     WriteBytes(path, Original);
+    // Saved long ago.
+    const struct timespec old[2] = {{1262304000, 0}, {1262304000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), old, 0);
     TFileImage image;
     image.LoadFromFile(path);
     WriteBackup(path, path + ".bak", image);
@@ -214,6 +217,12 @@ TEST_P(CardVolume, SaveAndBackupAreMade) {
     EXPECT_EQ(ReadBytes(path), Patched);
     EXPECT_EQ(ReadBytes(path + ".bak"), Original);
     EXPECT_EQ(Volume.Entries(), (std::vector<std::string>{"slot1.sav", "slot1.sav.bak"}));
+    // A save is the newest version of the file, also where it was written into the file and
+    // the file system keeps its time on a write: a game showing the newest save shows it.
+    struct stat saved {};
+    ASSERT_EQ(stat(path.c_str(), &saved), 0);
+    EXPECT_LT(std::llabs(static_cast<long long>(saved.st_mtime - std::time(nullptr))), 60)
+        << "saved with the time " << saved.st_mtime;
 }
 
 class NtfsVolume : public FileImagePosixTest {
