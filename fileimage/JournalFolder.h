@@ -32,8 +32,11 @@ public:
 // The folder that holds the save at `savePath`, reached as the save is.
 TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFolder>& folder);
 
+// Whether a missing state folder is made: only to keep a journal in, never to look for one.
+enum class TIfMissing { Make, Missing };
+
 // The user's own folder for this program's state ($XDG_STATE_HOME, else ~/.local/state, on
-// Linux; %LOCALAPPDATA% on Windows), made private when it is missing.
-TStatus OpenStateFolder(std::unique_ptr<TJournalFolder>& folder);
+// Linux; %LOCALAPPDATA% on Windows), made private where it is missing and `ifMissing` says so.
+TStatus OpenStateFolder(TIfMissing ifMissing, std::unique_ptr<TJournalFolder>& folder);
 
 } // namespace moneypatch

@@ -42,7 +42,8 @@ std::optional<TFoundJournal> FindJournal(const std::string& path) {
         return found;
     std::unique_ptr<TJournalFolder> state;
     // Nearly always there is none at all, and the save need not be opened to tell.
-    if (!OpenStateFolder(state).Done() || state->NamesEndingIn(".journal").empty())
+    if (!OpenStateFolder(TIfMissing::Missing, state).Done() ||
+        state->NamesEndingIn(".journal").empty())
         return std::nullopt;
     std::unique_ptr<TSystemFile> file;
     if (!OpenForLoad(path, file).Done())
@@ -59,7 +60,8 @@ std::optional<TFoundJournal> FindJournal(const std::string& path) {
             std::swap(names[i], names.front());
     for (const std::string& name : names) {
         std::unique_ptr<TJournalFolder> folder;
-        if (OpenStateFolder(folder).Done() && ReadFrom(std::move(folder), name, found))
+        if (OpenStateFolder(TIfMissing::Missing, folder).Done() &&
+            ReadFrom(std::move(folder), name, found))
             return found;
     }
     return std::nullopt;

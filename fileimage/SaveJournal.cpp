@@ -46,7 +46,7 @@ TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
         if (TKeptJournal kept = put(std::move(beside), JournalNameBeside(path)))
             return kept;
     std::unique_ptr<TJournalFolder> state;
-    if (OpenStateFolder(state).Done())
+    if (OpenStateFolder(TIfMissing::Make, state).Done())
         return put(std::move(state), JournalNameFor(head.Volume, head.Index));
     return {};
 }

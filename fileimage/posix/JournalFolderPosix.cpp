@@ -117,7 +117,7 @@ TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFo
     return Done();
 }
 
-TStatus OpenStateFolder(std::unique_ptr<TJournalFolder>& folder) {
+TStatus OpenStateFolder(TIfMissing ifMissing, std::unique_ptr<TJournalFolder>& folder) {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
     std::string base;
@@ -128,7 +128,7 @@ TStatus OpenStateFolder(std::unique_ptr<TJournalFolder>& folder) {
     else
         return Answered(TAnswer::Missing);
     const std::string path = base + "/bramblecourt-money-patcher";
-    if (!MakeFolders(path))
+    if (ifMissing == TIfMissing::Make && !MakeFolders(path))
         return FailedNow();
     TFilePlace place;
     place.Folder = TUniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -100,7 +100,7 @@ TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFo
     return Done();
 }
 
-TStatus OpenStateFolder(std::unique_ptr<TJournalFolder>& folder) {
+TStatus OpenStateFolder(TIfMissing ifMissing, std::unique_ptr<TJournalFolder>& folder) {
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     if (!local || !*local)
         return Answered(TAnswer::Missing);
@@ -108,7 +108,11 @@ TStatus OpenStateFolder(std::unique_ptr<TJournalFolder>& folder) {
     if (base.empty())
         return FailedNow();
     const std::wstring path = base + L"\\Bramblecourt money patcher";
-    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (ifMissing == TIfMissing::Make && !CreateDirectoryW(path.c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        return FailedNow();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FailedNow();
     folder = std::make_unique<TWindowsJournalFolder>(path);
     return Done();
