@@ -33,6 +33,23 @@ enum class TNaming {
     Over,
 };
 
+// What a new file can take on from the file it comes after, one primitive each.
+enum class TTakeOn {
+    // Its owner and group exactly.
+    Owner,
+    // As much of its owner and group as this user may give.
+    OwnerOrGroup,
+    // Its inode flags (no dump, no access time, …) where the system has them.
+    Flags,
+    // No access for anyone but this user until the rest is taken on.
+    PrivateMode,
+    // Its mode, attributes, access list and marks, exactly.
+    Permissions,
+    // Those of them that can be kept, taking away what the new file's own owner or group
+    // would gain by them: never more access for anyone.
+    SafePermissions,
+};
+
 class TNewFile {
 public:
     virtual ~TNewFile() = default;
@@ -41,11 +58,10 @@ public:
     virtual TSystemFile& Open() = 0;
     // Which file it is, once its bytes are written: the file a save puts under the name.
     virtual std::optional<TFileState> Identity() const = 0;
-    // What must be taken on while the file is empty: an owner given after the bytes would clear
-    // set-id bits, and some file systems take no mode, which is better found out first.
-    virtual TStatus TakeOnBeforeBytes() = 0;
-    // The rest, once the bytes are written: mode, attributes, access list, marks.
-    virtual TStatus TakeOnAfterBytes() = 0;
+    // Takes on `what` from the file it comes after: Done, Refused where this user or the file
+    // system cannot give it, Failed on any other error. Done where the system has no such
+    // thing or its way of naming the file keeps it anyway.
+    virtual TStatus TakeOn(TTakeOn what) = 0;
     // Puts the synced file under its name; once Done it is no longer ours to remove.
     virtual TStatus TakeName(TNaming naming) = 0;
 };

@@ -4,6 +4,7 @@
 #include "FileReasons.h"
 
 #include <functional>
+#include <vector>
 
 namespace moneypatch {
 namespace {
@@ -17,6 +18,50 @@ namespace {
         throw error;
     }
     RaiseCannotCreate(path, ReasonFor(status));
+}
+
+// What a new file takes on for its role, before its bytes and after, and whether it must.
+struct TTakeOnStep {
+    TTakeOn What;
+    bool Required;
+};
+struct TTakeOnPlan {
+    std::vector<TTakeOnStep> Before, After;
+};
+
+// The order that keeps it all: the owner first, since giving a file away clears setuid and
+// setgid; the inode flags while the file is empty; a private mode before the bytes, which also
+// finds out a file system that takes no mode (fusefat) before a whole copy is written; then the
+// bytes, since a write clears set-id bits too, and file capabilities; then mode and attributes.
+TTakeOnPlan TakeOnFor(TNewFileRole role) {
+    switch (role) {
+    case TNewFileRole::StandIn:
+        // The original's exact double, or none: the save then writes into the original.
+        return {{{TTakeOn::Owner, true}, {TTakeOn::Flags, true}, {TTakeOn::PrivateMode, true}},
+                {{TTakeOn::Permissions, true}}};
+    case TNewFileRole::Backup:
+        // What can be kept of the save, and never more access for anyone.
+        return {{{TTakeOn::OwnerOrGroup, false}, {TTakeOn::Flags, false}},
+                {{TTakeOn::SafePermissions, true}}};
+    case TNewFileRole::NewSave:
+    case TNewFileRole::Journal:
+        break;
+    }
+    return {};
+}
+
+// Refused when a step the role requires is refused; any other failure is an error.
+TStatus TakeOnSteps(TNewFile& file, const std::vector<TTakeOnStep>& steps,
+                    const std::string& path) {
+    for (const TTakeOnStep& step : steps) {
+        const TStatus taken = file.TakeOn(step.What);
+        if (taken.Done() || (!step.Required && taken.Answer == TAnswer::Refused))
+            continue;
+        if (taken.Answer != TAnswer::Refused)
+            RaiseFor(path, taken);
+        return taken;
+    }
+    return Done();
 }
 
 TPutNewFile Put(TNewFilePlace& place, TNewFileRole role, TNaming naming,
@@ -35,18 +80,12 @@ TPutNewFile Put(TNewFilePlace& place, TNewFileRole role, TNaming naming,
             return {made};
         if (!made.Done())
             RaiseFor(path, made);
-        // A file that cannot be what its role asks is Refused; any other failure is an error.
-        if (TStatus taken = file->TakeOnBeforeBytes(); !taken.Done()) {
-            if (taken.Answer != TAnswer::Refused)
-                RaiseFor(path, taken);
+        const TTakeOnPlan takeOn = TakeOnFor(role);
+        if (TStatus taken = TakeOnSteps(*file, takeOn.Before, path); !taken.Done())
             return {taken};
-        }
         fill(file->Open());
-        if (TStatus taken = file->TakeOnAfterBytes(); !taken.Done()) {
-            if (taken.Answer != TAnswer::Refused)
-                RaiseFor(path, taken);
+        if (TStatus taken = TakeOnSteps(*file, takeOn.After, path); !taken.Done())
             return {taken};
-        }
         if (!file->Open().Sync())
             throw EWriteError(std::string(SWriteError), LastSystemReason());
         const std::optional<TFileState> written = file->Identity();

@@ -36,60 +36,35 @@ public:
     TPosixNewFile(const TFilePlace& place, std::string name, TTemporaryFile::TKind kind,
                   TNewFileRole role, const TOriginalFile& original)
         : File(place.Folder.Get(), kind, role == TNewFileRole::NewSave ? 0666 : 0600),
-          Bytes(TOpenFile::Borrowing(File.Get())), Name(std::move(name)), Role(role),
-          Original(original) {}
+          Bytes(TOpenFile::Borrowing(File.Get())), Name(std::move(name)), Original(original) {}
 
     explicit operator bool() const { return static_cast<bool>(File); }
 
     TSystemFile& Open() override { return Bytes; }
     std::optional<TFileState> Identity() const override { return Bytes.State(); }
 
-    // The order that keeps it all: the owner first, since giving a file away clears setuid
-    // and setgid; the inode flags while the file is empty; then the bytes, since a write
-    // clears set-id bits too, and file capabilities; then mode and attributes.
-    TStatus TakeOnBeforeBytes() override {
+    TStatus TakeOn(TTakeOn what) override {
         const int fd = File.Get();
-        switch (Role) {
-        case TNewFileRole::StandIn: {
-            if (!TakeOnOwner(fd, Original.Info))
-                return BecauseNow(TAnswer::Refused);
-            const auto flags = UserFlagsOf(Original.Fd);
-            if (!flags || !TakeOnFlags(fd, *flags))
-                return BecauseNow(TAnswer::Refused);
-            // A file system that takes no mode (fusefat) is found out before the bytes are
-            // written, not after.
-            if (fchmod(fd, 0600) != 0)
-                return BecauseNow(TAnswer::Refused);
-            return Done();
-        }
-        case TNewFileRole::Backup:
-            // A backup keeps what it can of the original.
+        switch (what) {
+        case TTakeOn::Owner:
+            return TakeOnOwner(fd, Original.Info) ? Done() : BecauseNow(TAnswer::Refused);
+        case TTakeOn::OwnerOrGroup:
             TakeOnOwnerOrGroup(fd, Original.Info);
-            if (const auto flags = UserFlagsOf(Original.Fd))
-                TakeOnFlags(fd, *flags);
             return Done();
-        case TNewFileRole::NewSave:
-        case TNewFileRole::Journal:
-            break;
+        case TTakeOn::Flags: {
+            const auto flags = UserFlagsOf(Original.Fd);
+            return flags && TakeOnFlags(fd, *flags) ? Done() : BecauseNow(TAnswer::Refused);
         }
-        return Done();
-    }
-
-    TStatus TakeOnAfterBytes() override {
-        const int fd = File.Get();
-        switch (Role) {
-        case TNewFileRole::StandIn:
-            if (!TakeOnModeAndAttributes(fd, Original.Fd, Original.Info))
-                return BecauseNow(TAnswer::Refused);
-            return Done();
-        case TNewFileRole::Backup:
-            // ... and gives nobody access the original did not.
-            if (!TakeOnWhatCanBeKept(fd, Original.Fd, Original.Info))
-                return BecauseNow(TAnswer::Refused);
-            return Done();
-        case TNewFileRole::NewSave:
-        case TNewFileRole::Journal:
-            break;
+        case TTakeOn::PrivateMode:
+            return fchmod(fd, 0600) == 0 ? Done() : BecauseNow(TAnswer::Refused);
+        case TTakeOn::Permissions:
+            return TakeOnModeAndAttributes(fd, Original.Fd, Original.Info)
+                       ? Done()
+                       : BecauseNow(TAnswer::Refused);
+        case TTakeOn::SafePermissions:
+            return TakeOnWhatCanBeKept(fd, Original.Fd, Original.Info)
+                       ? Done()
+                       : BecauseNow(TAnswer::Refused);
         }
         return Done();
     }
@@ -126,7 +101,6 @@ private:
     TTemporaryFile File;
     TOpenFile Bytes;
     std::string Name;
-    TNewFileRole Role;
     TOriginalFile Original;
 };
 

@@ -40,9 +40,9 @@ void TakeOnAccessList(HANDLE backup, HANDLE save) {
 
 class TWindowsNewFile final : public TNewFile {
 public:
-    TWindowsNewFile(std::wstring target, TNewFileRole role, const TWindowsOriginal& original)
+    TWindowsNewFile(std::wstring target, const TWindowsOriginal& original)
         : Temporary(WideFolderOf(target)), Bytes(TOpenFile::Borrowing(Temporary.Get())),
-          Target(std::move(target)), Role(role), Original(original) {}
+          Target(std::move(target)), Original(original) {}
 
     explicit operator bool() const { return static_cast<bool>(Temporary); }
 
@@ -55,13 +55,24 @@ public:
         return state;
     }
 
-    TStatus TakeOnBeforeBytes() override { return Done(); }
-
-    TStatus TakeOnAfterBytes() override {
-        if (Role == TNewFileRole::Backup)
+    // Owner, access list, streams and the rest come with ReplaceFileW for a stand-in; the file
+    // is ours alone while open, and Windows has no inode flags.
+    TStatus TakeOn(TTakeOn what) override {
+        switch (what) {
+        case TTakeOn::Owner:
+        case TTakeOn::OwnerOrGroup:
+        case TTakeOn::Flags:
+        case TTakeOn::PrivateMode:
+            break;
+        case TTakeOn::SafePermissions:
+            // Not the folder's inherited access list, but the save's own.
             TakeOnAccessList(Temporary.Get(), Original.File);
-        if (Role == TNewFileRole::StandIn || Role == TNewFileRole::Backup)
             Temporary.SetAttributes(Original.Attributes & KeptMarks);
+            break;
+        case TTakeOn::Permissions:
+            Temporary.SetAttributes(Original.Attributes & KeptMarks);
+            break;
+        }
         return Done();
     }
 
@@ -124,7 +135,6 @@ private:
     TTemporaryFile Temporary;
     TOpenFile Bytes;
     std::wstring Target;
-    TNewFileRole Role;
     TWindowsOriginal Original;
 };
 
@@ -135,7 +145,7 @@ TStatus MakeNewFileWindows(const std::wstring& target, TNewFileRole role,
     // A stand-in is put in place of the original by its ID.
     if (role == TNewFileRole::StandIn && !original.Id)
         return Answered(TAnswer::Failed, SystemReason(ERROR_INVALID_HANDLE));
-    auto file = std::make_unique<TWindowsNewFile>(target, role, original);
+    auto file = std::make_unique<TWindowsNewFile>(target, original);
     if (!*file) {
         // The folder takes no new file, but the original itself may be written.
         const DWORD error = GetLastError();
