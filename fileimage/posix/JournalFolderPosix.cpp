@@ -96,12 +96,20 @@ private:
     std::string Path;
 };
 
-// Makes each missing folder of `path`, the last ones this user's alone.
+// Makes each missing folder of `path`, the last ones this user's alone, each made durable in
+// its parent: a journal in a folder whose own name a power cut took is lost with it.
 bool MakeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (mkdir(part.c_str(), 0700) == 0) {
+            const std::size_t parent = part.find_last_of('/');
+            const std::string above = parent == 0 ? "/" : part.substr(0, parent);
+            const TUniqueFd folder(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder)
+                fsync(folder.Get());
+        } else if (errno != EEXIST) {
             return false;
+        }
         if (slash == std::string::npos)
             return true;
     }
