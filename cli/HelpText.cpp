@@ -25,6 +25,7 @@ const char* const HelpText =
     "\n"
     "Options:\n"
     "  -n, --dry-run           list the offsets that would be replaced; write nothing\n"
+    "                          (but put back a save an earlier run left cut off)\n"
     "  -v, --verbose           list the offsets replaced, then how many there were\n"
     "      --to=VALUE          write VALUE instead of 99999999\n"
     "      --all               change AMOUNT however many places hold it; see below\n"

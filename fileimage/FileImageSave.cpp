@@ -31,11 +31,12 @@ void WriteThroughJournal(TSystemFile& original, const TFileState& state,
     const std::optional<std::uint64_t> oldHash =
         loadedHere && content.Loaded ? std::optional(content.Loaded->Hash) : plan.OldHash;
     TKeptJournal journal;
-    if (plan.Restorable && plan.AsExpected && oldHash)
+    // Without the fingerprint the write is to leave, a journal could not tell a finished write
+    // from a cut-off one, and would put a finished one back: such a write goes without.
+    if (plan.Restorable && plan.AsExpected && oldHash && savedHash)
         journal = KeepJournal(
             content.Path,
-            {state.Volume, state.Index, state.Size, content.Size, *oldHash, savedHash.value_or(0)},
-            plan);
+            {state.Volume, state.Index, state.Size, content.Size, *oldHash, *savedHash}, plan);
     const auto size = static_cast<std::size_t>(state.Size);
     try {
         if (!WritePlan(original, size, content, plan))

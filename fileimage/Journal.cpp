@@ -150,8 +150,15 @@ TJournalVerdict JudgeJournal(const TSystemFile& file, const TFileState& state,
         if (!got || *got != here.size())
             return TJournalVerdict::Unreadable;
         now.Add(here);
-        if (at >= common)
+        // Past both sizes' common part only a write that shortens the file has bytes to
+        // prove: the old tail, still in the file while the shortening is not on disk.
+        const bool oldTailHere = size == static_cast<std::size_t>(journal.OldSize) &&
+                                 journal.OldSize > journal.NewSize && at + here.size() > common;
+        if (at >= common) {
+            if (oldTailHere)
+                before.Add(here);
             continue;
+        }
         const std::span<std::uint8_t> shared = here.first(std::min(here.size(), common - at));
         // Each run that reaches into this piece, its bytes checked and its old ones put in.
         while (run < plan.Runs.size() && plan.Runs[run].First < at + shared.size()) {
@@ -172,11 +179,14 @@ TJournalVerdict JudgeJournal(const TSystemFile& file, const TFileState& state,
             ++run;
         }
         before.Add(shared);
+        if (oldTailHere)
+            before.Add(here.subspan(shared.size()));
     }
     if (size == static_cast<std::size_t>(journal.NewSize) && now.Value() == journal.NewHash)
         return TJournalVerdict::Finished;
-    // The old tail of a file the write shortened is the journal's own.
-    if (journal.OldSize > journal.NewSize)
+    // The old tail of a file the write shortened, once the shortening is on disk, is the
+    // journal's own.
+    if (journal.OldSize > journal.NewSize && size == static_cast<std::size_t>(journal.NewSize))
         before.Add(std::span(plan.OldBytes)
                        .last(static_cast<std::size_t>(journal.OldSize - journal.NewSize)));
     if (!eachRunBeforeOrAfter || before.Value() != journal.OldHash)

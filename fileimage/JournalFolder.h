@@ -18,7 +18,12 @@ public:
 
     // New files made here take `name`.
     virtual std::unique_ptr<TNewFilePlace> NewFilesNamed(const std::string& name) = 0;
-    // The whole of the file `name` here, up to `limit` bytes; Missing when there is none.
+    // Whether a change of names here can be made durable (a folder this user may only pass
+    // through cannot be synced).
+    virtual bool SyncsNames() const = 0;
+    // The whole of the file `name` here, up to `limit` bytes: Missing when there is none,
+    // Refused when it is not this user's alone (another may have written it), NotAFile, or
+    // Failed.
     virtual TStatus Read(const std::string& name, std::size_t limit,
                          std::vector<std::uint8_t>& bytes) const = 0;
     // Removes the file `name` here.

@@ -1,11 +1,13 @@
 #include "RecoverCutOffSave.h"
 
+#include "Errors.h"
 #include "FileReasons.h"
 #include "Journal.h"
 #include "JournalFolder.h"
 #include "SaveJournal.h"
 #include "SaveTarget.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace moneypatch {
@@ -15,101 +17,123 @@ const char* const SCutOffSavePutBack =
 
 namespace {
 
-// A journal is the size of a save's changes, and a save at most 2 GiB.
-constexpr std::size_t LargestJournal = std::size_t{1} << 32;
+// A journal holds a save's changed bytes twice and 16 bytes a run: never more than this for a
+// save of `size` bytes, whatever may lie under its name.
+std::size_t LargestJournalFor(std::int64_t size) {
+    return 4096 + 20 * static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
+}
 
-struct TFoundJournal {
-    std::unique_ptr<TJournalFolder> Folder;
+// Where a journal of the save may be. One of its own is beside it under its name, or in the
+// state folder under its file's number on its volume; one under the same file number on
+// another volume may be its own after a restart numbered the volume anew, or another file's.
+struct TCandidate {
+    TJournalFolder* Folder;
     std::string Name;
-    std::vector<std::uint8_t> Bytes;
+    bool Own;
 };
 
-bool ReadFrom(std::unique_ptr<TJournalFolder> folder, const std::string& name,
-              std::optional<TFoundJournal>& found) {
-    std::vector<std::uint8_t> bytes;
-    if (!folder || !folder->Read(name, LargestJournal, bytes).Done())
-        return false;
-    found = TFoundJournal{std::move(folder), name, std::move(bytes)};
-    return true;
-}
-
-// Beside the save by its name; else in the state folder by the file's number.
-std::optional<TFoundJournal> FindJournal(const std::string& path) {
-    std::optional<TFoundJournal> found;
-    std::unique_ptr<TJournalFolder> beside;
-    if (OpenFolderBeside(path, beside).Done() &&
-        ReadFrom(std::move(beside), JournalNameBeside(path), found))
-        return found;
-    std::unique_ptr<TJournalFolder> state;
-    // Nearly always there is none at all, and the save need not be opened to tell.
-    if (!OpenStateFolder(TIfMissing::Missing, state).Done() ||
-        state->NamesEndingIn(".journal").empty())
-        return std::nullopt;
-    std::unique_ptr<TSystemFile> file;
-    if (!OpenForLoad(path, file).Done())
-        return std::nullopt;
-    const std::optional<TFileState> now = file->State();
-    file.reset();
-    if (!now)
-        return std::nullopt;
-    std::vector<std::string> names = state->NamesEndingIn(JournalEndingFor(now->Index));
-    // The one of this volume first: a volume may be numbered anew after a restart.
-    const std::string own = JournalNameFor(now->Volume, now->Index);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == own)
-            std::swap(names[i], names.front());
-    for (const std::string& name : names) {
-        std::unique_ptr<TJournalFolder> folder;
-        if (OpenStateFolder(TIfMissing::Missing, folder).Done() &&
-            ReadFrom(std::move(folder), name, found))
-            return found;
-    }
-    return std::nullopt;
-}
-
-TRecoveryNote NotPutBack(const std::string& path, const TFoundJournal& found,
+TRecoveryNote NotPutBack(const std::string& path, const TCandidate& journal,
                          const std::string& why) {
     return {false, "An earlier save of " + path + " was cut off, and it was not put back: " + why,
-            "what it needs is kept in " + found.Folder->PathOf(found.Name)};
+            "what it needs is kept in " + journal.Folder->PathOf(journal.Name)};
+}
+
+// Nothing more is done to a save whose journal cannot be judged or put back: a save over it
+// could only make the damage lasting.
+[[noreturn]] void Stop(const std::string& path, const TCandidate& journal, const std::string& why) {
+    const TRecoveryNote note = NotPutBack(path, journal, why);
+    EFOpenError error(note.Message, note.Reason + "; the save was not changed");
+    error.NamedFile = path;
+    throw error;
+}
+
+std::vector<TCandidate> CandidatesFor(const std::string& path, const TFileState& state,
+                                      TJournalFolder* beside, TJournalFolder* folder) {
+    std::vector<TCandidate> found;
+    if (beside)
+        found.push_back({beside, JournalNameBeside(path), true});
+    if (folder) {
+        const std::string own = JournalNameFor(state.Volume, state.Index);
+        found.push_back({folder, own, true});
+        for (const std::string& name : folder->NamesEndingIn(JournalEndingFor(state.Index)))
+            if (name != own)
+                found.push_back({folder, name, false});
+    }
+    return found;
 }
 
 } // namespace
 
 std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
-    std::optional<TFoundJournal> found = FindJournal(path);
-    if (!found)
+    std::unique_ptr<TJournalFolder> beside;
+    std::vector<std::uint8_t> probe;
+    if (OpenFolderBeside(path, beside).Done() &&
+        beside->Read(JournalNameBeside(path), 0, probe).Answer == TAnswer::Missing)
+        beside.reset();
+    std::unique_ptr<TJournalFolder> state;
+    // Nearly always there is no journal at all, and the save need not be opened to tell.
+    if (OpenStateFolder(TIfMissing::Missing, state).Done() &&
+        state->NamesEndingIn(".journal").empty())
+        state.reset();
+    if (!beside && !state)
         return std::nullopt;
-    const std::optional<TJournal> journal = DecodeJournal(found->Bytes);
-    // Cut off before it was on disk: the write it was for never began.
-    if (!journal) {
-        found->Folder->Remove(found->Name);
-        return std::nullopt;
-    }
+
+    // The save locked first: no other run writes it, or its journal, while this one judges.
     std::unique_ptr<TSaveTarget> target;
-    if (const TStatus opened = OpenSaveTarget(path, target); !opened.Done())
-        return NotPutBack(path, *found, ReasonFor(opened));
-    TSystemFile* file = target->Original();
-    if (!file)
-        return NotPutBack(path, *found, "the save is no longer there");
-    const std::optional<TFileState> state = file->State();
-    if (!state)
-        return NotPutBack(path, *found, LastSystemReason());
-    switch (JudgeJournal(*file, *state, *journal)) {
-    case TJournalVerdict::Finished:
-        found->Folder->Remove(found->Name);
+    const TStatus opened = OpenSaveTarget(path, target);
+    TSystemFile* file = opened.Done() ? target->Original() : nullptr;
+    const std::optional<TFileState> now = file ? file->State() : std::nullopt;
+    if (!now) {
+        // Which journals are its own cannot be told; one beside it by its name is.
+        if (beside)
+            Stop(path, {beside.get(), JournalNameBeside(path), true},
+                 opened.Done() ? "the save cannot be opened" : ReasonFor(opened));
         return std::nullopt;
-    case TJournalVerdict::Changed:
-        return NotPutBack(path, *found, "the file was written again since");
-    case TJournalVerdict::Unreadable:
-        return NotPutBack(path, *found, LastSystemReason());
-    case TJournalVerdict::CutOff:
-        break;
     }
-    if (!PutBackPlan(*file, static_cast<std::size_t>(journal->OldSize),
-                     static_cast<std::size_t>(journal->NewSize), journal->Plan))
-        return NotPutBack(path, *found, LastSystemReason());
-    found->Folder->Remove(found->Name);
-    return TRecoveryNote{true, SCutOffSavePutBack, path};
+
+    std::optional<TRecoveryNote> told;
+    for (const TCandidate& journal : CandidatesFor(path, *now, beside.get(), state.get())) {
+        std::vector<std::uint8_t> bytes;
+        const TStatus read =
+            journal.Folder->Read(journal.Name, LargestJournalFor(now->Size), bytes);
+        if (read.Answer == TAnswer::Missing)
+            continue;
+        if (!read.Done()) {
+            // Not this user's alone, or not to be read: never written into the save, never
+            // removed, and said of only where it is the save's own.
+            if (journal.Own && !told)
+                told = NotPutBack(path, journal, "its journal is not this user's own to trust");
+            continue;
+        }
+        const std::optional<TJournal> decoded = DecodeJournal(bytes);
+        // Cut off before it was on disk: the write it was for never began.
+        if (!decoded) {
+            if (journal.Own)
+                journal.Folder->Remove(journal.Name);
+            continue;
+        }
+        switch (JudgeJournal(*file, *now, *decoded)) {
+        case TJournalVerdict::Finished:
+            journal.Folder->Remove(journal.Name);
+            continue;
+        case TJournalVerdict::Changed:
+            // The game saved again since (or, under another volume's number, it is another
+            // file's): there is nothing to put back.
+            if (journal.Own && !told)
+                told = NotPutBack(path, journal, "the file was written again since");
+            continue;
+        case TJournalVerdict::Unreadable:
+            Stop(path, journal, LastSystemReason());
+        case TJournalVerdict::CutOff:
+            break;
+        }
+        if (!PutBackPlan(*file, static_cast<std::size_t>(decoded->OldSize),
+                         static_cast<std::size_t>(decoded->NewSize), decoded->Plan))
+            Stop(path, journal, LastSystemReason());
+        journal.Folder->Remove(journal.Name);
+        return TRecoveryNote{true, SCutOffSavePutBack, path};
+    }
+    return told;
 }
 
 } // namespace moneypatch

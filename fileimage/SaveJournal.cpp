@@ -1,5 +1,6 @@
 #include "SaveJournal.h"
 
+#include "Errors.h"
 #include "PutNewFile.h"
 
 #include <cstdio>
@@ -32,22 +33,28 @@ void TKeptJournal::Remove() {
 TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
                          const TInPlacePlan& plan) {
     const std::vector<std::uint8_t> bytes = EncodeJournal(head, plan);
-    const auto put = [&](std::unique_ptr<TJournalFolder> folder,
-                         const std::string& name) -> TKeptJournal {
+    const auto put = [&](std::unique_ptr<TJournalFolder> folder, const std::string& name,
+                         TNaming naming) -> TKeptJournal {
         const std::unique_ptr<TNewFilePlace> files = folder->NewFilesNamed(name);
-        const TPutNewFile made =
-            PutNewFile(*files, TNewFileRole::Journal, TNaming::Over, bytes, path);
+        const TPutNewFile made = PutNewFile(*files, TNewFileRole::Journal, naming, bytes, path);
         if (!made.Status.Done())
             return {};
         return {std::move(folder), name};
     };
+    // Beside the save where its folder takes the journal and can make its name durable, never
+    // over a journal an earlier run left there; else in the state folder.
     std::unique_ptr<TJournalFolder> beside;
-    if (OpenFolderBeside(path, beside).Done())
-        if (TKeptJournal kept = put(std::move(beside), JournalNameBeside(path)))
-            return kept;
+    if (OpenFolderBeside(path, beside).Done() && beside->SyncsNames()) {
+        try {
+            if (TKeptJournal kept = put(std::move(beside), JournalNameBeside(path), TNaming::Free))
+                return kept;
+        } catch (const Exception&) {
+            // Something else under the journal's name (a folder): the state folder serves.
+        }
+    }
     std::unique_ptr<TJournalFolder> state;
     if (OpenStateFolder(TIfMissing::Make, state).Done())
-        return put(std::move(state), JournalNameFor(head.Volume, head.Index));
+        return put(std::move(state), JournalNameFor(head.Volume, head.Index), TNaming::Over);
     return {};
 }
 

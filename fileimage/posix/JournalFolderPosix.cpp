@@ -45,6 +45,8 @@ public:
         return std::make_unique<TPosixJournalFiles>(Place, name);
     }
 
+    bool SyncsNames() const override { return Place.Syncable; }
+
     TStatus Read(const std::string& name, std::size_t limit,
                  std::vector<std::uint8_t>& bytes) const override {
         constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
@@ -54,6 +56,9 @@ public:
             return FailedNow();
         if (!S_ISREG(info.st_mode))
             return Answered(TAnswer::NotAFile);
+        // A journal says what to write into a save: only one none but this user could write.
+        if (info.st_uid != geteuid() || (info.st_mode & 022) != 0)
+            return Answered(TAnswer::Refused, "it is not this user's own");
         if (static_cast<std::uint64_t>(info.st_size) > limit)
             return Answered(TAnswer::Failed, SystemReason(EFBIG));
         bytes.resize(static_cast<std::size_t>(info.st_size));

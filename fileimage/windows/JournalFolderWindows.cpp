@@ -44,6 +44,9 @@ public:
         return std::make_unique<TWindowsJournalFiles>(At(name));
     }
 
+    // A journal is flushed after its rename, which writes the rename through.
+    bool SyncsNames() const override { return true; }
+
     TStatus Read(const std::string& name, std::size_t limit,
                  std::vector<std::uint8_t>& bytes) const override {
         const TUniqueHandle file = OpenWaiting(At(name), GENERIC_READ, FILE_SHARE_READ);

@@ -89,6 +89,9 @@ public:
         // its last byte and the rename; an older file of that name goes, a folder refuses.
         if (!Temporary.MoveOver(Target))
             return FailedNow();
+        // NTFS logs a rename lazily: flushing the renamed file writes its new name through
+        // before anything that depends on it is written elsewhere.
+        FlushFileBuffers(Temporary.Get());
         return Done();
     }
 
