@@ -71,6 +71,26 @@ TEST_F(MoneypatchCutOffSave, WrittenAgainSinceIsLeftAndTheJournalKept) {
     EXPECT_TRUE(fs::exists(JournalBeside(path)));
 }
 
+// A cut-off save that cannot be put back now (it is read-only) is not read, let alone saved
+// over: that could only make the damage lasting.
+TEST_F(MoneypatchCutOffSave, OneThatCannotBePutBackStopsTheRun) {
+    const std::string path = Folder.File("slot1.sav");
+    WriteBytes(path, Original());
+    CutOffSave(path, Patched(), 4096);
+    const Bytes torn = ReadBytes(path);
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const TOutcome outcome = Run({"-n", "500", path});
+    EXPECT_EQ(outcome.ExitCode, 2);
+    EXPECT_NE(outcome.Err.find("An earlier save of " + path +
+                               " was cut off, and it was not put back: the file is read-only"),
+              std::string::npos)
+        << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_TRUE(ReadBytes(path) == torn);
+    EXPECT_TRUE(fs::exists(JournalBeside(path)));
+}
+
 TEST_F(MoneypatchCutOffSave, AJournalNotWholeOrAWriteFinishedGoesQuietly) {
     struct TCase {
         const char* What;

@@ -36,7 +36,8 @@ void CutOffSave(const std::string& path, const Bytes& patched, std::size_t keptU
 }
 
 std::string JournalBeside(const std::string& path) {
-    return path + ".moneypatch-journal";
+    // The path's own folder part, as the test gave it.
+    return path.substr(0, path.size() - NameIn(path).size()) + JournalNameBeside(path);
 }
 
 } // namespace moneypatch::testing

@@ -94,6 +94,41 @@ TEST(JournalOnDisk, ACutOffOrChangedJournalIsNoJournal) {
     }
 }
 
+// Journals whole by their checksum that no write could have made: decoded as none.
+struct TMadeUpCase {
+    const char* Name;
+    std::function<void(TJournalHead&, TInPlacePlan&)> Change;
+};
+
+const TMadeUpCase MadeUpCases[] = {
+    {"RunsOutOfOrder",
+     [](TJournalHead&, TInPlacePlan& plan) { std::swap(plan.Runs[0], plan.Runs[1]); }},
+    {"ARunPastTheNewEnd", [](TJournalHead& head, TInPlacePlan&) { head.NewSize = 100; }},
+    {"AnEmptyRun",
+     [](TJournalHead&, TInPlacePlan& plan) { plan.Runs[0].End = plan.Runs[0].First; }},
+    {"FewerOldBytesThanItsRuns",
+     [](TJournalHead&, TInPlacePlan& plan) { plan.OldBytes.pop_back(); }},
+    {"MoreNewBytesThanItsRuns",
+     [](TJournalHead&, TInPlacePlan& plan) { plan.NewBytes.push_back(0); }},
+    {"ASizeNoSaveHas",
+     [](TJournalHead& head, TInPlacePlan&) { head.OldSize = std::int64_t{1} << 50; }},
+};
+
+class JournalMadeUp : public ::testing::TestWithParam<TMadeUpCase> {};
+
+TEST_P(JournalMadeUp, IsNoJournal) {
+    const TWrite write = ThreeRuns();
+    TJournalHead head = write.Journal;
+    TInPlacePlan plan = write.Journal.Plan;
+    ASSERT_GE(plan.Runs.size(), 2u);
+    ASSERT_TRUE(DecodeJournal(EncodeJournal(head, plan)));
+    GetParam().Change(head, plan);
+    EXPECT_FALSE(DecodeJournal(EncodeJournal(head, plan)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, JournalMadeUp, ::testing::ValuesIn(MadeUpCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A file as a power cut may leave it, and what the next run must find.
 struct TLeftCase {
     const char* Name;
@@ -139,6 +174,13 @@ const TLeftCase LeftCases[] = {
      },
      TJournalVerdict::Changed},
 };
+
+void PrintTo(const TLeftCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+void PrintTo(const TMadeUpCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class JournalLeft : public ::testing::TestWithParam<TLeftCase> {};
 
@@ -186,6 +228,13 @@ TEST(JournalLeftFile, OfAWriteThatResizesIsPutBackAtEitherSize) {
             EXPECT_TRUE(file.Held == write.Before) << patched.size() << " left at " << left.size();
         }
     }
+    // The old tail of a file left unshortened is the file's own: written again there, it is
+    // not the journal's to put back.
+    const TWrite write = PlanOf(Original(), shorter);
+    Bytes left = write.Before;
+    left[Size - 10] ^= 1;
+    TScriptedFile file(left);
+    EXPECT_EQ(JudgeJournal(file, StateOf(left), write.Journal), TJournalVerdict::Changed);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace moneypatch;
@@ -116,6 +117,79 @@ TEST_F(StateFolderJournal, ACutOffSaveIsFoundByItsFileAndPutBack) {
         EXPECT_TRUE(ReadBytes(path) == With500At(4094, false));
         EXPECT_EQ(Journals(), std::vector<std::string>{});
     }
+}
+
+// A journal another user could have written says nothing about what to write into the save.
+TEST_F(StateFolderJournal, AJournalNotThisUsersOwnIsNeverUsed) {
+    struct TCase {
+        const char* What;
+        uid_t Owner;
+        mode_t Mode;
+    };
+    const TCase cases[] = {
+        {"another user's", 65534, 0600},
+        {"that its group may write", geteuid(), 0620},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = Folder.File("saves/slot1.sav");
+        WriteBytes(path, With500At(4094, false));
+        CutOffSave(path, With500At(4094, true), 4096);
+        const Bytes torn = ReadBytes(path);
+        ASSERT_EQ(chmod(JournalBeside(path).c_str(), c.Mode), 0);
+        if (chown(JournalBeside(path).c_str(), c.Owner, static_cast<gid_t>(-1)) != 0)
+            GTEST_SKIP() << "cannot give a file away here";
+        const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->PutBack);
+        EXPECT_NE(note->Message.find("not this user's own"), std::string::npos) << note->Message;
+        EXPECT_TRUE(ReadBytes(path) == torn) << "written from a journal it could not trust";
+        EXPECT_TRUE(fs::exists(JournalBeside(path)));
+        fs::remove(JournalBeside(path));
+    }
+}
+
+// A journal left beside the save because the game saved again stays as it was told it would;
+// the next cut-off write keeps its journal elsewhere, and that one is put back.
+TEST_F(StateFolderJournal, AJournalLeftBesideIsNeverReplaced) {
+    const std::string path = Folder.File("saves/slot1.sav");
+    WriteBytes(path, With500At(4094, false));
+    CutOffSave(path, With500At(4094, true), 4096);
+    const Bytes left = ReadBytes(JournalBeside(path));
+    // The game's own save, over the torn one.
+    Bytes again = With500At(4094, false);
+    again[7000] ^= 1;
+    WriteBytes(path, again);
+
+    CutOffSave(path, With500At(4094, true), 4096);
+    EXPECT_TRUE(ReadBytes(JournalBeside(path)) == left);
+    ASSERT_EQ(Journals().size(), 1u);
+    const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
+    EXPECT_TRUE(note && note->PutBack);
+    EXPECT_TRUE(ReadBytes(path) == again);
+    EXPECT_EQ(Journals(), std::vector<std::string>{});
+    EXPECT_TRUE(ReadBytes(JournalBeside(path)) == left);
+}
+
+// Under the same file number on another volume, a journal that does not fit is another file's:
+// nothing is said of it.
+TEST_F(StateFolderJournal, AnotherVolumesJournalThatDoesNotFitGoesUnsaid) {
+    const std::string path = Folder.File("saves/slot1.sav");
+    WriteBytes(path, With500At(4094, false));
+    {
+        TImmutableFolder immutable(Folder.File("saves"));
+        if (!immutable.Made)
+            GTEST_SKIP() << "cannot make a folder immutable here";
+        CutOffSave(path, With500At(4094, true), 4096);
+    }
+    ASSERT_EQ(Journals().size(), 1u);
+    const fs::path journal = State.File("bramblecourt-money-patcher/" + Journals()[0]);
+    fs::rename(journal, journal.parent_path() /
+                            ("00000000000000ff" + journal.filename().string().substr(16)));
+    Bytes other = With500At(100, false);
+    WriteBytes(path, other);
+    EXPECT_FALSE(RecoverCutOffSave(path));
+    EXPECT_TRUE(ReadBytes(path) == other);
 }
 
 } // namespace
