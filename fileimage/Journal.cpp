@@ -129,8 +129,10 @@ std::optional<TJournal> DecodeJournal(std::span<const std::uint8_t> bytes) {
 
 TJournalVerdict JudgeJournal(const TSystemFile& file, const TFileState& state,
                              const TJournal& journal) {
-    if (state.Index != journal.Index ||
-        (state.Size != journal.OldSize && state.Size != journal.NewSize))
+    // A write that resizes the file, or the put-back of one cut off in turn, may leave any
+    // size between the two.
+    if (state.Index != journal.Index || state.Size < std::min(journal.OldSize, journal.NewSize) ||
+        state.Size > std::max(journal.OldSize, journal.NewSize))
         return TJournalVerdict::Changed;
     const TInPlacePlan& plan = journal.Plan;
     const auto common = static_cast<std::size_t>(std::min(journal.OldSize, journal.NewSize));
@@ -151,14 +153,19 @@ TJournalVerdict JudgeJournal(const TSystemFile& file, const TFileState& state,
             return TJournalVerdict::Unreadable;
         now.Add(here);
         // Past both sizes' common part only a write that shortens the file has bytes to
-        // prove: the old tail, still in the file while the shortening is not on disk.
-        const bool oldTailHere = size == static_cast<std::size_t>(journal.OldSize) &&
-                                 journal.OldSize > journal.NewSize && at + here.size() > common;
-        if (at >= common) {
-            if (oldTailHere)
-                before.Add(here);
-            continue;
+        // prove: what is left of the old tail, each byte the old one or, where a put-back
+        // that grew the file again was cut off, not yet written.
+        if (journal.OldSize > journal.NewSize && at + here.size() > common) {
+            const std::span<const std::uint8_t> tail(plan.OldBytes);
+            const std::size_t tailAt =
+                tail.size() - (static_cast<std::size_t>(journal.OldSize) - common);
+            for (std::size_t i = std::max(at, common); i < at + here.size(); ++i) {
+                const std::uint8_t held = here[i - at];
+                eachRunBeforeOrAfter &= held == 0 || held == tail[tailAt + (i - common)];
+            }
         }
+        if (at >= common)
+            continue;
         const std::span<std::uint8_t> shared = here.first(std::min(here.size(), common - at));
         // Each run that reaches into this piece, its bytes checked and its old ones put in.
         while (run < plan.Runs.size() && plan.Runs[run].First < at + shared.size()) {
@@ -179,14 +186,11 @@ TJournalVerdict JudgeJournal(const TSystemFile& file, const TFileState& state,
             ++run;
         }
         before.Add(shared);
-        if (oldTailHere)
-            before.Add(here.subspan(shared.size()));
     }
     if (size == static_cast<std::size_t>(journal.NewSize) && now.Value() == journal.NewHash)
         return TJournalVerdict::Finished;
-    // The old tail of a file the write shortened, once the shortening is on disk, is the
-    // journal's own.
-    if (journal.OldSize > journal.NewSize && size == static_cast<std::size_t>(journal.NewSize))
+    // The old tail of a file the write shortened is the journal's own.
+    if (journal.OldSize > journal.NewSize)
         before.Add(std::span(plan.OldBytes)
                        .last(static_cast<std::size_t>(journal.OldSize - journal.NewSize)));
     if (!eachRunBeforeOrAfter || before.Value() != journal.OldHash)

@@ -79,9 +79,14 @@ std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
         return std::nullopt;
 
     // The save locked first: no other run writes it, or its journal, while this one judges.
+    // One that cannot be opened for writing (read-only, or in the game's hands) is still
+    // judged by reading it: only a write that must be put back stops the run.
     std::unique_ptr<TSaveTarget> target;
     const TStatus opened = OpenSaveTarget(path, target);
+    std::unique_ptr<TSystemFile> reading;
     TSystemFile* file = opened.Done() ? target->Original() : nullptr;
+    if (!opened.Done() && OpenForLoad(path, reading).Done())
+        file = reading.get();
     const std::optional<TFileState> now = file ? file->State() : std::nullopt;
     if (!now) {
         // Which journals are its own cannot be told; one beside it by its name is.
@@ -96,15 +101,20 @@ std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
         std::vector<std::uint8_t> bytes;
         const TStatus read =
             journal.Folder->Read(journal.Name, LargestJournalFor(now->Size), bytes);
-        if (read.Answer == TAnswer::Missing)
+        if (read.Answer == TAnswer::Missing || (!read.Done() && !journal.Own))
             continue;
-        if (!read.Done()) {
-            // Not this user's alone, or not to be read: never written into the save, never
-            // removed, and said of only where it is the save's own.
-            if (journal.Own && !told)
-                told = NotPutBack(path, journal, "its journal is not this user's own to trust");
+        if (read.Answer == TAnswer::Refused || read.Answer == TAnswer::NotAFile) {
+            // Not this user's alone, or no file: never written into the save, never removed.
+            if (!told)
+                told = NotPutBack(path, journal,
+                                  read.Answer == TAnswer::Refused
+                                      ? "its journal is not this user's own to trust"
+                                      : "something other than its journal is under its name");
             continue;
         }
+        // A journal of its own that cannot be read cannot be judged.
+        if (!read.Done())
+            Stop(path, journal, ReasonFor(read));
         const std::optional<TJournal> decoded = DecodeJournal(bytes);
         // Cut off before it was on disk: the write it was for never began.
         if (!decoded) {
@@ -127,7 +137,9 @@ std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
         case TJournalVerdict::CutOff:
             break;
         }
-        if (!PutBackPlan(*file, static_cast<std::size_t>(decoded->OldSize),
+        if (!opened.Done())
+            Stop(path, journal, ReasonFor(opened));
+        if (!PutBackPlan(*target->Original(), static_cast<std::size_t>(decoded->OldSize),
                          static_cast<std::size_t>(decoded->NewSize), decoded->Plan))
             Stop(path, journal, LastSystemReason());
         journal.Folder->Remove(journal.Name);

@@ -119,19 +119,15 @@ private:
         return Answered(TAnswer::MovedAside, Utf8FromWide(WhereTheFilesAre(parts)));
     }
 
-    // In one move, never over a file that appeared meanwhile.
+    // In one move through its own handle, never over a file that appeared meanwhile, then
+    // flushed so that the new name is on disk before anything that relies on it.
     TStatus TakeFreeName() {
-        if (!Temporary.Close())
-            return FailedNow();
-        const std::wstring& from = Temporary.Name();
-        if (!RetryWhileHeld([&] {
-                return MoveFileExW(from.c_str(), Target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-            })) {
+        if (!Temporary.MoveOver(Target, false)) {
             const DWORD error = GetLastError();
             const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
             return Because(taken ? TAnswer::NameTaken : TAnswer::Failed, error);
         }
-        Temporary.Release();
+        FlushFileBuffers(Temporary.Get());
         return Done();
     }
 

@@ -83,13 +83,13 @@ void TTemporaryFile::SetAttributes(DWORD attributes) {
     }
 }
 
-bool TTemporaryFile::MoveOver(const std::wstring& target) {
+bool TTemporaryFile::MoveOver(const std::wstring& target, bool replace) {
     const std::wstring native = NativePath(target);
     // FILE_RENAME_INFO ends in the name; room for it after the fixed part.
     const std::size_t nameBytes = native.size() * sizeof(wchar_t);
     std::vector<std::uint8_t> block(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
-    rename->ReplaceIfExists = TRUE;
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::wmemcpy(rename->FileName, native.c_str(), native.size());

@@ -34,9 +34,10 @@ public:
     // The file is complete: it stays once the handle is closed, which a replace needs (it
     // opens the file sharing nothing). False when the mark could not be taken off.
     bool Close();
-    // Renames the open file over `target` (\\?\ form), retrying while the old file there is
-    // held; the file is then no longer ours to remove.
-    bool MoveOver(const std::wstring& target);
+    // Renames the open file to `target` (\\?\ form), over a file there when `replace` is set
+    // (retrying while that file is held), else only to a free name; the file is then no longer
+    // ours to remove.
+    bool MoveOver(const std::wstring& target, bool replace = true);
     // The file now stands under another name: no longer ours to remove.
     void Release() { Path.clear(); }
 
