@@ -103,7 +103,12 @@ struct TMadeUpCase {
 const TMadeUpCase MadeUpCases[] = {
     {"RunsOutOfOrder",
      [](TJournalHead&, TInPlacePlan& plan) { std::swap(plan.Runs[0], plan.Runs[1]); }},
-    {"ARunPastTheNewEnd", [](TJournalHead& head, TInPlacePlan&) { head.NewSize = 100; }},
+    // A write that grows the file, its new size short of the run that grows it: the old
+    // bytes' count is the same, only the run is out of bounds.
+    {"ARunPastTheNewEnd",
+     [](TJournalHead& head, TInPlacePlan& plan) {
+         head.NewSize = static_cast<std::int64_t>(plan.Runs.back().End) - 1;
+     }},
     {"AnEmptyRun",
      [](TJournalHead&, TInPlacePlan& plan) { plan.Runs[0].End = plan.Runs[0].First; }},
     {"FewerOldBytesThanItsRuns",
@@ -117,7 +122,12 @@ const TMadeUpCase MadeUpCases[] = {
 class JournalMadeUp : public ::testing::TestWithParam<TMadeUpCase> {};
 
 TEST_P(JournalMadeUp, IsNoJournal) {
-    const TWrite write = ThreeRuns();
+    // Runs inside the file, and one that grows it.
+    Bytes longer = Original();
+    for (std::size_t at : {std::size_t{16}, std::size_t{9000}})
+        Change(longer, at);
+    longer.resize(Size + 3000, 9);
+    const TWrite write = PlanOf(Original(), longer);
     TJournalHead head = write.Journal;
     TInPlacePlan plan = write.Journal.Plan;
     ASSERT_GE(plan.Runs.size(), 2u);
@@ -227,6 +237,19 @@ TEST(JournalLeftFile, OfAWriteThatResizesIsPutBackAtEitherSize) {
             ASSERT_TRUE(PutBackPlan(file, Size, patched.size(), write.Journal.Plan));
             EXPECT_TRUE(file.Held == write.Before) << patched.size() << " left at " << left.size();
         }
+    }
+    // A put-back of the shortening write, itself cut off as it grew the file again: its size
+    // between the two, the old tail not yet all on disk.
+    {
+        const TWrite write = PlanOf(Original(), shorter);
+        Bytes left = write.After;
+        left.resize(Size - 2000, 0);
+        std::copy_n(write.Before.begin() + static_cast<std::ptrdiff_t>(shorter.size()), 1000,
+                    left.begin() + static_cast<std::ptrdiff_t>(shorter.size()));
+        TScriptedFile file(left);
+        ASSERT_EQ(JudgeJournal(file, StateOf(left), write.Journal), TJournalVerdict::CutOff);
+        ASSERT_TRUE(PutBackPlan(file, Size, shorter.size(), write.Journal.Plan));
+        EXPECT_TRUE(file.Held == write.Before) << "the put-back cut off is not put back";
     }
     // The old tail of a file left unshortened is the file's own: written again there, it is
     // not the journal's to put back.

@@ -120,34 +120,45 @@ TEST_F(StateFolderJournal, ACutOffSaveIsFoundByItsFileAndPutBack) {
 }
 
 // A journal another user could have written says nothing about what to write into the save.
-TEST_F(StateFolderJournal, AJournalNotThisUsersOwnIsNeverUsed) {
-    struct TCase {
-        const char* What;
-        uid_t Owner;
-        mode_t Mode;
-    };
-    const TCase cases[] = {
-        {"another user's", 65534, 0600},
-        {"that its group may write", geteuid(), 0620},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        const std::string path = Folder.File("saves/slot1.sav");
-        WriteBytes(path, With500At(4094, false));
-        CutOffSave(path, With500At(4094, true), 4096);
-        const Bytes torn = ReadBytes(path);
-        ASSERT_EQ(chmod(JournalBeside(path).c_str(), c.Mode), 0);
-        if (chown(JournalBeside(path).c_str(), c.Owner, static_cast<gid_t>(-1)) != 0)
-            GTEST_SKIP() << "cannot give a file away here";
-        const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
-        ASSERT_TRUE(note);
-        EXPECT_FALSE(note->PutBack);
-        EXPECT_NE(note->Message.find("not this user's own"), std::string::npos) << note->Message;
-        EXPECT_TRUE(ReadBytes(path) == torn) << "written from a journal it could not trust";
-        EXPECT_TRUE(fs::exists(JournalBeside(path)));
-        fs::remove(JournalBeside(path));
-    }
+struct TUntrustedCase {
+    const char* Name;
+    // Given to another user (nobody), or kept.
+    bool GivenAway;
+    mode_t Mode;
+};
+
+const TUntrustedCase UntrustedCases[] = {
+    {"AnotherUsers", true, 0600},
+    {"WritableByItsGroup", false, 0620},
+    {"WritableByAnyone", false, 0602},
+};
+
+void PrintTo(const TUntrustedCase& c, std::ostream* out) {
+    *out << c.Name;
 }
+
+class UntrustedJournal : public StateFolderJournal,
+                         public ::testing::WithParamInterface<TUntrustedCase> {};
+
+TEST_P(UntrustedJournal, IsNeverUsed) {
+    const std::string path = Folder.File("saves/slot1.sav");
+    WriteBytes(path, With500At(4094, false));
+    CutOffSave(path, With500At(4094, true), 4096);
+    const Bytes torn = ReadBytes(path);
+    ASSERT_EQ(chmod(JournalBeside(path).c_str(), GetParam().Mode), 0);
+    if (GetParam().GivenAway &&
+        chown(JournalBeside(path).c_str(), 65534, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "cannot give a file away here";
+    const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->PutBack);
+    EXPECT_NE(note->Message.find("not this user's own"), std::string::npos) << note->Message;
+    EXPECT_TRUE(ReadBytes(path) == torn) << "written from a journal it could not trust";
+    EXPECT_TRUE(fs::exists(JournalBeside(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, UntrustedJournal, ::testing::ValuesIn(UntrustedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A journal left beside the save because the game saved again stays as it was told it would;
 // the next cut-off write keeps its journal elsewhere, and that one is put back.
