@@ -171,6 +171,26 @@ TEST_F(GoCommand, ACutOffSaveIsPutBackFirstAndThenPatched) {
     EXPECT_FALSE(fs::exists(PathFromUtf8(JournalBeside(path))));
 }
 
+// One that cannot be put back now is not read, let alone saved over: GO stops at the error.
+TEST_F(GoCommand, ACutOffSaveThatCannotBePutBackStopsGo) {
+    const std::string path = Folder.File("slot.sav");
+    Bytes original = PatternBytes(9000, 4);
+    Bytes patched = original;
+    std::copy_n(Bytes{0xF4, 0x01, 0, 0}.begin(), 4, original.begin() + 4094);
+    std::copy_n(Bytes{0xFF, 0xE0, 0xF5, 0x05}.begin(), 4, patched.begin() + 4094);
+    WriteBytes(path, original);
+    CutOffSave(path, patched, 4096);
+    const Bytes torn = ReadBytes(path);
+    fs::permissions(PathFromUtf8(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Go("500", path);
+    EXPECT_EQ(Windows->Messages,
+              std::vector{Error("An earlier save of " + path +
+                                " was cut off, and it was not put back: the file is read-only.")});
+    EXPECT_TRUE(ReadBytes(path) == torn);
+}
+
 TEST_F(GoCommand, TheWindowIsReadyAgainAfterAnError) {
     const std::string good = Folder.File("good.sav");
     WriteBytes(good, {0xF4, 0x01, 0, 0});
