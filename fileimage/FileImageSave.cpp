@@ -25,7 +25,7 @@ bool SourceAsLoaded(const TImageContent& content) {
 // Writes the plan into the original with its journal on disk first, so that a power cut halfway
 // leaves what the next run needs to put the file back; the journal goes once the write is done,
 // or undone. Where the old bytes are unknown (a file this user may only write) there is none.
-void WriteThroughJournal(TSystemFile& original, const TFileState& state,
+void WriteThroughJournal(const TSaveTarget& target, TSystemFile& original, const TFileState& state,
                          const TImageContent& content, const TInPlacePlan& plan, bool loadedHere,
                          std::optional<std::uint64_t> savedHash) {
     const std::optional<std::uint64_t> oldHash =
@@ -35,7 +35,7 @@ void WriteThroughJournal(TSystemFile& original, const TFileState& state,
     // from a cut-off one, and would put a finished one back: such a write goes without.
     if (plan.Restorable && plan.AsExpected && oldHash && savedHash)
         journal = KeepJournal(
-            content.Path,
+            target, content.Path,
             {state.Volume, state.Index, state.Size, content.Size, *oldHash, *savedHash}, plan);
     const auto size = static_cast<std::size_t>(state.Size);
     try {
@@ -89,7 +89,7 @@ std::optional<TFileState> SaveOverOriginal(TSaveTarget& target, TSystemFile& ori
     if (!loadedHere && !SourceAsLoaded(content))
         RaiseCannotCreate(content.Path,
                           std::string(content.Loaded ? SReasonChanged : SReasonNotReadBack));
-    WriteThroughJournal(original, state, content, plan, loadedHere, savedHash);
+    WriteThroughJournal(target, original, state, content, plan, loadedHere, savedHash);
     return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ public:
     virtual std::string PathOf(const std::string& name) const = 0;
 };
 
-// The folder that holds the save at `savePath`, reached as the save is.
+// The folder that holds the save at `savePath`, reached as the save is, to look for a journal
+// before the save is opened; once it is, its target's own (`TSaveTarget::FolderBeside`).
 TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFolder>& folder);
 
 // Whether a missing state folder is made: only to keep a journal in, never to look for one.

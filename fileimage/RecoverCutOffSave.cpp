@@ -67,6 +67,7 @@ std::vector<TCandidate> CandidatesFor(const std::string& path, const TFileState&
 std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
     std::unique_ptr<TJournalFolder> beside;
     std::vector<std::uint8_t> probe;
+    // Nothing read: whether any file is under the name, Missing only when none is.
     if (OpenFolderBeside(path, beside).Done() &&
         beside->Read(JournalNameBeside(path), 0, probe).Answer == TAnswer::Missing)
         beside.reset();
@@ -95,6 +96,11 @@ std::optional<TRecoveryNote> RecoverCutOffSave(const std::string& path) {
                  opened.Done() ? "the save cannot be opened" : ReasonFor(opened));
         return std::nullopt;
     }
+    // From here the journal beside it is reached through the folder the save was: its name
+    // is looked up there again, under the lock.
+    if (opened.Done())
+        if (std::unique_ptr<TJournalFolder> own = target->FolderBeside())
+            beside = std::move(own);
 
     std::optional<TRecoveryNote> told;
     for (const TCandidate& journal : CandidatesFor(path, *now, beside.get(), state.get())) {

@@ -30,8 +30,8 @@ void TKeptJournal::Remove() {
     Folder.reset();
 }
 
-TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
-                         const TInPlacePlan& plan) {
+TKeptJournal KeepJournal(const TSaveTarget& target, const std::string& path,
+                         const TJournalHead& head, const TInPlacePlan& plan) {
     const std::vector<std::uint8_t> bytes = EncodeJournal(head, plan);
     const auto put = [&](std::unique_ptr<TJournalFolder> folder, const std::string& name,
                          TNaming naming) -> TKeptJournal {
@@ -43,8 +43,9 @@ TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
     };
     // Beside the save where its folder takes the journal and can make its name durable, never
     // over a journal an earlier run left there; else in the state folder.
-    std::unique_ptr<TJournalFolder> beside;
-    if (OpenFolderBeside(path, beside).Done() && beside->SyncsNames()) {
+    // The folder the save itself was reached through, never its path again.
+    std::unique_ptr<TJournalFolder> beside = target.FolderBeside();
+    if (beside && beside->SyncsNames()) {
         try {
             if (TKeptJournal kept = put(std::move(beside), JournalNameBeside(path), TNaming::Free))
                 return kept;

@@ -4,6 +4,7 @@
 
 #include "Journal.h"
 #include "JournalFolder.h"
+#include "SaveTarget.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +38,7 @@ private:
 // Writes the journal of the write `plan` into the save at `path` and makes it durable: beside
 // the save where its folder takes a new file, else in the user's state folder; none where
 // neither takes one (the write then goes as it always did). Raises as a new file's failure does.
-TKeptJournal KeepJournal(const std::string& path, const TJournalHead& head,
-                         const TInPlacePlan& plan);
+TKeptJournal KeepJournal(const TSaveTarget& target, const std::string& path,
+                         const TJournalHead& head, const TInPlacePlan& plan);
 
 } // namespace moneypatch

@@ -5,6 +5,7 @@
 // written once, in FileImageSave.cpp, PutNewFile.cpp and Backup.cpp.
 #pragma once
 
+#include "JournalFolder.h"
 #include "NewFile.h"
 #include "SystemFile.h"
 #include "SystemStatus.h"
@@ -46,6 +47,9 @@ public:
     // Lets go of the original and tells the state of the file under the name now, once its
     // times are final; nothing when it cannot be told.
     virtual std::optional<TFileState> CloseAndReadState() = 0;
+
+    // The save's folder as the target reached it, for the save's journal.
+    virtual std::unique_ptr<TJournalFolder> FolderBeside() const = 0;
 };
 
 // Opens the folder of `path` and, when the name holds a file, that file for writing. Refuses

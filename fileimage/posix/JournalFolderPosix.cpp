@@ -1,6 +1,6 @@
 // The folders journals are kept in on POSIX: the save's own, reached through its descriptor,
 // and the user's state folder.
-#include "JournalFolder.h"
+#include "JournalFolderPosix.h"
 
 #include "FileIoPosix.h"
 #include "FilePlacePosix.h"
@@ -58,7 +58,7 @@ public:
             return Answered(TAnswer::NotAFile);
         // A journal says what to write into a save: only one none but this user could write.
         if (info.st_uid != geteuid() || (info.st_mode & 022) != 0)
-            return Answered(TAnswer::Refused, "it is not this user's own");
+            return Answered(TAnswer::Refused);
         if (static_cast<std::uint64_t>(info.st_size) > limit)
             return Answered(TAnswer::Failed, SystemReason(EFBIG));
         bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -122,8 +122,18 @@ bool MakeFolders(const std::string& path) {
 
 } // namespace
 
+std::unique_ptr<TJournalFolder> JournalFolderIn(const TFilePlace& place, std::string path) {
+    TFilePlace copy;
+    copy.Folder = TUniqueFd(fcntl(place.Folder.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!copy.Folder)
+        return nullptr;
+    copy.Syncable = place.Syncable;
+    return std::make_unique<TPosixJournalFolder>(std::move(copy), std::move(path));
+}
+
 TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFolder>& folder) {
-    std::optional<TFilePlace> place = OpenFolderOf(savePath);
+    // Where the bytes live, as the save reaches its folder: a link's target's.
+    std::optional<TFilePlace> place = OpenPlaceOf(savePath);
     if (!place)
         return FailedNow();
     folder = std::make_unique<TPosixJournalFolder>(std::move(*place), FolderOf(savePath));

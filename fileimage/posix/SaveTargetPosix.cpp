@@ -5,6 +5,7 @@
 #include "FilePlacePosix.h"
 #include "FileStatePosix.h"
 #include "FileSystemPosix.h"
+#include "JournalFolderPosix.h"
 #include "NewFilePosix.h"
 #include "SaveTarget.h"
 
@@ -58,8 +59,8 @@ TStatus FailedNow() {
 
 class TPosixSaveTarget final : public TSaveTarget {
 public:
-    explicit TPosixSaveTarget(TFilePlace place)
-        : Place(std::move(place)), NewFiles(Place, Place.Name) {}
+    TPosixSaveTarget(TFilePlace place, std::string folder)
+        : Place(std::move(place)), NewFiles(Place, Place.Name), Folder(std::move(folder)) {}
 
     // The original is held, locked, until the save is done; a read-only file (no write bit
     // at all) is refused even for a user the system would let through.
@@ -117,6 +118,10 @@ public:
         return std::make_unique<TOpenFile>(std::move(fd));
     }
 
+    std::unique_ptr<TJournalFolder> FolderBeside() const override {
+        return JournalFolderIn(Place, Folder);
+    }
+
     std::optional<TFileState> CloseAndReadState() override {
         File.reset();
         struct stat now {};
@@ -128,6 +133,8 @@ public:
 private:
     TFilePlace Place;
     TPosixNewFiles NewFiles;
+    // The folder's name, for the player.
+    std::string Folder;
     struct stat Info {};
     std::optional<TOpenFile> File;
 };
@@ -140,7 +147,7 @@ TStatus OpenSaveTarget(const std::string& path, std::unique_ptr<TSaveTarget>& ta
     std::optional<TFilePlace> place = OpenPlaceOf(path);
     if (!place)
         return FailedNow();
-    auto opened = std::make_unique<TPosixSaveTarget>(std::move(*place));
+    auto opened = std::make_unique<TPosixSaveTarget>(std::move(*place), FolderOf(path));
     TStatus status = opened->OpenOriginal();
     if (status.Done())
         target = std::move(opened);

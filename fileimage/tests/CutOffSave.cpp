@@ -27,8 +27,10 @@ void CutOffSave(const std::string& path, const Bytes& patched, std::size_t keptU
         state->Volume,           state->Index,          state->Size, content.Size,
         ContentHashOf(original), ContentHashOf(patched)};
     // Kept: a journal is removed only once its write is done.
-    if (!KeepJournal(path, head, plan))
+    std::unique_ptr<TSaveTarget> target;
+    if (!OpenSaveTarget(path, target).Done() || !KeepJournal(*target, path, head, plan))
         throw std::runtime_error("cannot keep a journal beside " + path);
+    target.reset();
 
     Bytes left = original;
     std::copy_n(patched.begin(), std::min(keptUpTo, patched.size()), left.begin());

@@ -1,6 +1,6 @@
 // The folders journals are kept in on Windows: the save's own, and the user's local
 // application data.
-#include "JournalFolder.h"
+#include "JournalFolderWindows.h"
 
 #include "FileIoWindows.h"
 #include "NewFileWindows.h"
@@ -94,6 +94,10 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<TJournalFolder> JournalFolderIn(std::wstring folder) {
+    return std::make_unique<TWindowsJournalFolder>(std::move(folder));
+}
 
 TStatus OpenFolderBeside(const std::string& savePath, std::unique_ptr<TJournalFolder>& folder) {
     const std::wstring save = ExtendedPath(WideFromUtf8(savePath));

@@ -2,6 +2,7 @@
 // over it, and the file the save wrote found again.
 #include "FileIoWindows.h"
 #include "FileStateWindows.h"
+#include "JournalFolderWindows.h"
 #include "NewFileWindows.h"
 #include "RetryWindows.h"
 #include "SaveTarget.h"
@@ -96,6 +97,10 @@ public:
         if (!saved->LetOthersWrite())
             return nullptr;
         return saved;
+    }
+
+    std::unique_ptr<TJournalFolder> FolderBeside() const override {
+        return JournalFolderIn(WideFolderOf(Target));
     }
 
     // Read once the file is closed, when its times are final.

@@ -48,6 +48,13 @@ private:
     std::string Path;
 };
 
+Bytes With500At(std::size_t at, bool patched) {
+    Bytes bytes = PatternBytes(9000, 2);
+    const Bytes amount = patched ? Bytes{0xFF, 0xE0, 0xF5, 0x05} : Bytes{0xF4, 0x01, 0, 0};
+    std::copy(amount.begin(), amount.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+}
+
 class StateFolderJournal : public FileImagePosixTest {
 protected:
     void SetUp() override {
@@ -62,6 +69,23 @@ protected:
         else
             unsetenv("XDG_STATE_HOME");
     }
+    // The save at `path` cut off in the immutable folder "saves", its journal in the state
+    // folder; false where a folder cannot be made immutable here.
+    bool CutOffInAnImmutableFolder(const std::string& path) {
+        TImmutableFolder immutable(Folder.File("saves"));
+        if (!immutable.Made)
+            return false;
+        CutOffSave(path, With500At(4094, true), 4096);
+        return true;
+    }
+    // The state folder's one journal named for another volume, as after a restart that
+    // numbered the volume anew.
+    void RenumberTheJournal() const {
+        ASSERT_EQ(Journals().size(), 1u);
+        const fs::path journal = State.File("bramblecourt-money-patcher/" + Journals()[0]);
+        fs::rename(journal, journal.parent_path() /
+                                ("00000000000000ff" + journal.filename().string().substr(16)));
+    }
     std::vector<std::string> Journals() const {
         const std::string folder = State.File("bramblecourt-money-patcher");
         return fs::exists(folder) ? EntriesIn(folder) : std::vector<std::string>{};
@@ -70,13 +94,6 @@ protected:
     TempFolder State;
     std::optional<std::string> Before;
 };
-
-Bytes With500At(std::size_t at, bool patched) {
-    Bytes bytes = PatternBytes(9000, 2);
-    const Bytes amount = patched ? Bytes{0xFF, 0xE0, 0xF5, 0x05} : Bytes{0xF4, 0x01, 0, 0};
-    std::copy(amount.begin(), amount.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    return bytes;
-}
 
 TEST_F(StateFolderJournal, AWholeSaveLeavesNoJournalAnywhere) {
     const std::string path = Folder.File("saves/slot1.sav");
@@ -102,16 +119,11 @@ TEST_F(StateFolderJournal, ACutOffSaveIsFoundByItsFileAndPutBack) {
         SCOPED_TRACE(c.What);
         const std::string path = Folder.File("saves/slot1.sav");
         WriteBytes(path, With500At(4094, false));
-        TImmutableFolder immutable(Folder.File("saves"));
-        if (!immutable.Made)
+        if (!CutOffInAnImmutableFolder(path))
             GTEST_SKIP() << "cannot make a folder immutable here";
-        CutOffSave(path, With500At(4094, true), 4096);
         ASSERT_EQ(Journals().size(), 1u);
-        if (c.Renumbered) {
-            const fs::path journal = State.File("bramblecourt-money-patcher/" + Journals()[0]);
-            fs::rename(journal, journal.parent_path() /
-                                    ("00000000000000ff" + journal.filename().string().substr(16)));
-        }
+        if (c.Renumbered)
+            RenumberTheJournal();
         const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
         EXPECT_TRUE(note && note->PutBack);
         EXPECT_TRUE(ReadBytes(path) == With500At(4094, false));
@@ -122,7 +134,7 @@ TEST_F(StateFolderJournal, ACutOffSaveIsFoundByItsFileAndPutBack) {
 // A journal another user could have written says nothing about what to write into the save.
 struct TUntrustedCase {
     const char* Name;
-    // Given to another user (nobody), or kept.
+    // Given to another user, or kept.
     bool GivenAway;
     mode_t Mode;
 };
@@ -146,8 +158,10 @@ TEST_P(UntrustedJournal, IsNeverUsed) {
     CutOffSave(path, With500At(4094, true), 4096);
     const Bytes torn = ReadBytes(path);
     ASSERT_EQ(chmod(JournalBeside(path).c_str(), GetParam().Mode), 0);
+    // Another user than this one, whoever runs the test.
+    const uid_t other = geteuid() == 65534 ? 65533 : 65534;
     if (GetParam().GivenAway &&
-        chown(JournalBeside(path).c_str(), 65534, static_cast<gid_t>(-1)) != 0)
+        chown(JournalBeside(path).c_str(), other, static_cast<gid_t>(-1)) != 0)
         GTEST_SKIP() << "cannot give a file away here";
     const std::optional<TRecoveryNote> note = RecoverCutOffSave(path);
     ASSERT_TRUE(note);
@@ -187,16 +201,9 @@ TEST_F(StateFolderJournal, AJournalLeftBesideIsNeverReplaced) {
 TEST_F(StateFolderJournal, AnotherVolumesJournalThatDoesNotFitGoesUnsaid) {
     const std::string path = Folder.File("saves/slot1.sav");
     WriteBytes(path, With500At(4094, false));
-    {
-        TImmutableFolder immutable(Folder.File("saves"));
-        if (!immutable.Made)
-            GTEST_SKIP() << "cannot make a folder immutable here";
-        CutOffSave(path, With500At(4094, true), 4096);
-    }
-    ASSERT_EQ(Journals().size(), 1u);
-    const fs::path journal = State.File("bramblecourt-money-patcher/" + Journals()[0]);
-    fs::rename(journal, journal.parent_path() /
-                            ("00000000000000ff" + journal.filename().string().substr(16)));
+    if (!CutOffInAnImmutableFolder(path))
+        GTEST_SKIP() << "cannot make a folder immutable here";
+    RenumberTheJournal();
     Bytes other = With500At(100, false);
     WriteBytes(path, other);
     EXPECT_FALSE(RecoverCutOffSave(path));
